@@ -1,0 +1,17 @@
+// Pseudo-legal move generators of the side to move. Each writes from
+// moves[0] and returns the count; the order of the moves is fixed (white's
+// men and targets from the highest square down, black's from the lowest up,
+// constant lists in stored order, promotions Q, R, N, B) and the search's
+// ordering and every tie depend on it. Lists must hold MOVE_LIST_SIZE moves.
+//
+// When the side to move is in check, use CPosition::GenerateEvasions instead.
+// A move is legal when, after MakeMove, IsOpponentInCheck() is false.
+#pragma once
+
+#include "core/move.h"
+#include "core/position.h"
+
+// Captures (the enemy king included), en passant and every promotion.
+int GENERATE_CAPTURES(const CPosition& position, CMove* moves);
+// Castling, non-promoting pawn pushes and quiet piece moves.
+int GENERATE_NON_CAPTURES(const CPosition& position, CMove* moves);

@@ -1,0 +1,63 @@
+// The one place where the eight releases differ at compile time.
+//
+// Every program is built from the same sources with ORVEX_RELEASE set to the
+// release code (875 for 8.75 ... 276 for 2.76). Shared code reads the typed
+// constants below (`if constexpr`, array sizes) instead of testing the macro.
+#pragma once
+
+#include <cstdint>
+
+#ifndef ORVEX_RELEASE
+#error "ORVEX_RELEASE must be defined by the build (875, 832, 751, 615, 522, 500, 470 or 276)"
+#endif
+
+inline constexpr int RELEASE = ORVEX_RELEASE;
+
+static_assert(RELEASE == 875 || RELEASE == 832 || RELEASE == 751 || RELEASE == 615 ||
+                  RELEASE == 522 || RELEASE == 500 || RELEASE == 470 || RELEASE == 276,
+              "unknown release code");
+
+// "Orvex 8.75" and so on: banner, feature myname, PGN player name.
+inline constexpr const char* ENGINE_NAME = RELEASE == 875   ? "Orvex 8.75"
+                                           : RELEASE == 832 ? "Orvex 8.32"
+                                           : RELEASE == 751 ? "Orvex 7.51"
+                                           : RELEASE == 615 ? "Orvex 6.15"
+                                           : RELEASE == 522 ? "Orvex 5.22"
+                                           : RELEASE == 500 ? "Orvex 5.0"
+                                           : RELEASE == 470 ? "Orvex 4.7"
+                                                            : "Orvex 2.76";
+
+// Search limits. 8.32 and 7.51 searched deeper lines and longer lists; the
+// releases before them are taken to share those limits.
+inline constexpr int MAX_PLY = RELEASE >= 875 ? 32 : 40;
+inline constexpr int MAX_MOVES = RELEASE >= 875 ? 128 : 200;
+inline constexpr int MATE_SCORE = 20000 + MAX_PLY;
+inline constexpr int INFINITE_SCORE = 30000;
+inline constexpr int MAX_ITERATIONS = MAX_PLY;
+
+// Every move list (search rows, root list, tool buffers) has room for the
+// most moves any legal position has (218) and then some, whatever the
+// nominal MAX_MOVES of the release: generators never check the bound.
+inline constexpr int MOVE_LIST_SIZE = 256;
+static_assert(MOVE_LIST_SIZE >= MAX_MOVES);
+
+// Game history: the nominal capacity of a game record, plus room for the
+// plies the search appends on its copy (each ply may add a null move too)
+// and for the hash-line walk. The driver refuses a move once a game
+// reaches MAX_GAME_PLIES, so the search can never write past the arrays.
+inline constexpr int MAX_GAME_PLIES = RELEASE >= 875 ? 512 : 1000;
+inline constexpr int HISTORY_SIZE = MAX_GAME_PLIES + 4 * MAX_PLY + 8;
+
+// Input line queue.
+inline constexpr int QUEUE_CAPACITY = RELEASE >= 875 ? 1024 : 1000;
+
+// Feature switches.
+inline constexpr bool HAS_ANALYZE = RELEASE >= 832;                  // "analyze"/"exit"
+inline constexpr bool HAS_ICS = RELEASE >= 522;                       // "computer", "ics"
+inline constexpr bool HAS_TEST_COMMANDS = RELEASE > 276;             // test_generators, test_epd
+inline constexpr bool HAS_CONTEMPT = RELEASE > 276;
+inline constexpr bool HAS_LIST_GENERATORS = RELEASE >= 470 && RELEASE <= 751;
+inline constexpr bool HAS_PARALLEL_ROOT = RELEASE >= 470 && RELEASE <= 615;
+inline constexpr bool HAS_TT_GENERATIONS = RELEASE >= 751;            // two-table TT
+inline constexpr bool HAS_TT_AGING = RELEASE == 470;
+inline constexpr bool HAS_LAZY_STATISTICS = RELEASE <= 522;
