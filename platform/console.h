@@ -1,0 +1,22 @@
+// Standard input and output of the engine process. Output is unbuffered:
+// every call reaches the interface at once.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+void MakeStdoutUnbuffered();
+void WriteStdout(const std::string& text);      // as is
+void WriteStdoutLine(const std::string& text);  // text + "\n"
+void WriteStderrLine(const std::string& text);
+// Reads one whole line of any length, without its "\n" or trailing "\r".
+// False at end of input or on a read error.
+bool ReadStdinLine(std::string& line);
+// The interface may send SIGINT; the engine ignores it.
+void IgnoreInterruptSignal();
+// Audible beep that never writes to standard output (it would corrupt the
+// protocol stream).
+void Beep();
+
+}  // namespace platform
