@@ -14,91 +14,95 @@ constexpr int kUnits[7] = {0, 0, 3, 3, 5, 9, 0};
 
 constexpr Bitboard Bit(int square) { return Bitboard{1} << square; }
 
-}  // namespace
-
-void CPosition::PutPiece(int square, PieceCode code) {
-  board[square] = code;
+// The three one-man updates, forced inline into make/unmake (the hottest
+// code of the search); the public members below wrap them.
+[[gnu::always_inline]] inline void PutMan(CPosition& p, int square, PieceCode code) {
+  p.board[square] = code;
   if (code == 0) return;
   const int type = code > 0 ? code : -code;
   const int colour = code > 0 ? WHITE_INDEX : BLACK_INDEX;
   const Bitboard bit = Bit(square);
   const HashKey key = g_pieceKey[PieceKeyRow(code)][square];
   if (colour == WHITE_INDEX) {
-    whitePieces |= bit;
+    p.whitePieces |= bit;
   } else {
-    blackPieces |= bit;
+    p.blackPieces |= bit;
   }
-  occupied |= bit;
-  hashKey ^= key;
-  material[colour] += kMaterial[type];
+  p.occupied |= bit;
+  p.hashKey ^= key;
+  p.material[colour] += kMaterial[type];
   if (type == KING) {
-    kingSquare[colour] = square;
+    p.kingSquare[colour] = square;
     return;
   }
-  pieceBitboards[BitboardIndex(type, colour)] |= bit;
-  if (type == PAWN) pawnKey ^= key;
-  pstSum[colour] += PIECE_SQUARE_VALUE[type - 1][colour][square];
-  minorCount[colour] += kMinor[type];
-  majorWeight[colour] += kMajorWeight[type];
-  pieceUnits[colour] += kUnits[type];
+  p.pieceBitboards[CPosition::BitboardIndex(type, colour)] |= bit;
+  if (type == PAWN) p.pawnKey ^= key;
+  p.pstSum[colour] += PIECE_SQUARE_VALUE[type - 1][colour][square];
+  p.minorCount[colour] += kMinor[type];
+  p.majorWeight[colour] += kMajorWeight[type];
+  p.pieceUnits[colour] += kUnits[type];
 }
 
-void CPosition::RemovePiece(int square) {
-  const PieceCode code = board[square];
-  board[square] = 0;
+[[gnu::always_inline]] inline void RemoveMan(CPosition& p, int square) {
+  const PieceCode code = p.board[square];
+  p.board[square] = 0;
   if (code == 0) return;
   const int type = code > 0 ? code : -code;
   const int colour = code > 0 ? WHITE_INDEX : BLACK_INDEX;
   const Bitboard bit = Bit(square);
   const HashKey key = g_pieceKey[PieceKeyRow(code)][square];
   if (colour == WHITE_INDEX) {
-    whitePieces ^= bit;
+    p.whitePieces ^= bit;
   } else {
-    blackPieces ^= bit;
+    p.blackPieces ^= bit;
   }
-  occupied ^= bit;
-  hashKey ^= key;
-  material[colour] -= kMaterial[type];
+  p.occupied ^= bit;
+  p.hashKey ^= key;
+  p.material[colour] -= kMaterial[type];
   if (type == KING) {
-    kingSquare[colour] = -1;
+    p.kingSquare[colour] = -1;
     return;
   }
-  pieceBitboards[BitboardIndex(type, colour)] ^= bit;
-  if (type == PAWN) pawnKey ^= key;
-  pstSum[colour] -= PIECE_SQUARE_VALUE[type - 1][colour][square];
-  minorCount[colour] -= kMinor[type];
-  majorWeight[colour] -= kMajorWeight[type];
-  pieceUnits[colour] -= kUnits[type];
+  p.pieceBitboards[CPosition::BitboardIndex(type, colour)] ^= bit;
+  if (type == PAWN) p.pawnKey ^= key;
+  p.pstSum[colour] -= PIECE_SQUARE_VALUE[type - 1][colour][square];
+  p.minorCount[colour] -= kMinor[type];
+  p.majorWeight[colour] -= kMajorWeight[type];
+  p.pieceUnits[colour] -= kUnits[type];
 }
 
-void CPosition::MovePiece(int from, int to) {
-  const PieceCode code = board[from];
-  board[to] = code;
-  board[from] = 0;
+[[gnu::always_inline]] inline void MoveMan(CPosition& p, int from, int to) {
+  const PieceCode code = p.board[from];
+  p.board[to] = code;
+  p.board[from] = 0;
   if (code == 0) return;
   const int type = code > 0 ? code : -code;
   const int colour = code > 0 ? WHITE_INDEX : BLACK_INDEX;
-  const Bitboard fromBit = Bit(from);
-  const Bitboard toBit = Bit(to);
+  const Bitboard change = Bit(from) | Bit(to);
   const HashKey* keys = g_pieceKey[PieceKeyRow(code)];
   const HashKey key = keys[from] ^ keys[to];
   if (colour == WHITE_INDEX) {
-    whitePieces = (whitePieces ^ fromBit) | toBit;
+    p.whitePieces ^= change;
   } else {
-    blackPieces = (blackPieces ^ fromBit) | toBit;
+    p.blackPieces ^= change;
   }
-  occupied = (occupied ^ fromBit) | toBit;
-  hashKey ^= key;
+  p.occupied ^= change;
+  p.hashKey ^= key;
   if (type == KING) {
-    kingSquare[colour] = to;
+    p.kingSquare[colour] = to;
     return;
   }
-  Bitboard& pieces = pieceBitboards[BitboardIndex(type, colour)];
-  pieces = (pieces ^ fromBit) | toBit;
-  if (type == PAWN) pawnKey ^= key;
+  p.pieceBitboards[CPosition::BitboardIndex(type, colour)] ^= change;
+  if (type == PAWN) p.pawnKey ^= key;
   const int* pst = PIECE_SQUARE_VALUE[type - 1][colour];
-  pstSum[colour] += pst[to] - pst[from];
+  p.pstSum[colour] += pst[to] - pst[from];
 }
+
+}  // namespace
+
+void CPosition::PutPiece(int square, PieceCode code) { PutMan(*this, square, code); }
+void CPosition::RemovePiece(int square) { RemoveMan(*this, square); }
+void CPosition::MovePiece(int from, int to) { MoveMan(*this, from, to); }
 
 void CPosition::SetCastleEpFlags(int flags) {
   if (flags == castleEpFlags) return;
@@ -165,44 +169,44 @@ int CPosition::MakeMove(CMove move) {
 
   if ((m & 0xFF8000) == 0) {
     if (move.Piece() == PAWN && (to - from == 16 || from - to == 16)) flags = (flags & 0xF0) | EP_AVAILABLE | (to & 7);
-    MovePiece(from, to);
+    MoveMan(*this, from, to);
     flags &= g_castleMask[to] & g_castleMask[from];
   } else if ((m & 0xFC0000) == 0) {
-    RemovePiece(to);
-    MovePiece(from, to);
+    RemoveMan(*this, to);
+    MoveMan(*this, from, to);
     flags &= g_castleMask[to] & g_castleMask[from];
   } else if (const int promotion = move.Promotion(); promotion != 0) {
     const PieceCode code = sideToMove == WHITE ? promotion : -promotion;
     if (move.Captured() == 0) {
-      RemovePiece(from);
-      PutPiece(to, code);
+      RemoveMan(*this, from);
+      PutMan(*this, to, code);
     } else {
-      RemovePiece(to);
-      RemovePiece(from);
-      PutPiece(to, code);
+      RemoveMan(*this, to);
+      RemoveMan(*this, from);
+      PutMan(*this, to, code);
       flags &= g_castleMask[to] & g_castleMask[from];
     }
   } else if (move.IsEnPassant()) {
-    MovePiece(from, to);
-    RemovePiece(sideToMove == WHITE ? to - 8 : to + 8);
+    MoveMan(*this, from, to);
+    RemoveMan(*this, sideToMove == WHITE ? to - 8 : to + 8);
   } else if (move.IsCastleKing()) {
     if (sideToMove == WHITE) {
-      MovePiece(E1, G1);
-      MovePiece(H1, F1);
+      MoveMan(*this, E1, G1);
+      MoveMan(*this, H1, F1);
       flags &= ~0xC0;
     } else {
-      MovePiece(E8, G8);
-      MovePiece(H8, F8);
+      MoveMan(*this, E8, G8);
+      MoveMan(*this, H8, F8);
       flags &= ~0x30;
     }
   } else {
     if (sideToMove == WHITE) {
-      MovePiece(E1, C1);
-      MovePiece(A1, D1);
+      MoveMan(*this, E1, C1);
+      MoveMan(*this, A1, D1);
       flags &= ~0xC0;
     } else {
-      MovePiece(E8, C8);
-      MovePiece(A8, D8);
+      MoveMan(*this, E8, C8);
+      MoveMan(*this, A8, D8);
       flags &= ~0x30;
     }
   }
@@ -228,36 +232,36 @@ void CPosition::UnmakeMove(CMove move, int savedFlags) {
   const bool white = sideToMove == WHITE;
 
   if ((m & 0xFF8000) == 0) {
-    MovePiece(to, from);
+    MoveMan(*this, to, from);
   } else if ((m & 0xFC0000) == 0) {
-    MovePiece(to, from);
-    PutPiece(to, white ? -move.Captured() : move.Captured());
+    MoveMan(*this, to, from);
+    PutMan(*this, to, white ? -move.Captured() : move.Captured());
   } else if (move.Promotion() != 0) {
-    RemovePiece(to);
-    PutPiece(from, white ? PAWN : -PAWN);
-    if (move.Captured() != 0) PutPiece(to, white ? -move.Captured() : move.Captured());
+    RemoveMan(*this, to);
+    PutMan(*this, from, white ? PAWN : -PAWN);
+    if (move.Captured() != 0) PutMan(*this, to, white ? -move.Captured() : move.Captured());
   } else if (move.IsEnPassant()) {
-    MovePiece(to, from);
+    MoveMan(*this, to, from);
     if (white) {
-      PutPiece(to - 8, -PAWN);
+      PutMan(*this, to - 8, -PAWN);
     } else {
-      PutPiece(to + 8, PAWN);
+      PutMan(*this, to + 8, PAWN);
     }
   } else if (move.IsCastleKing()) {
     if (white) {
-      MovePiece(F1, H1);
-      MovePiece(G1, E1);
+      MoveMan(*this, F1, H1);
+      MoveMan(*this, G1, E1);
     } else {
-      MovePiece(F8, H8);
-      MovePiece(G8, E8);
+      MoveMan(*this, F8, H8);
+      MoveMan(*this, G8, E8);
     }
   } else {
     if (white) {
-      MovePiece(D1, A1);
-      MovePiece(C1, E1);
+      MoveMan(*this, D1, A1);
+      MoveMan(*this, C1, E1);
     } else {
-      MovePiece(D8, A8);
-      MovePiece(C8, E8);
+      MoveMan(*this, D8, A8);
+      MoveMan(*this, C8, E8);
     }
   }
   SetCastleEpFlags(savedFlags);
