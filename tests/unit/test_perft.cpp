@@ -14,8 +14,10 @@ namespace {
 // ply less deep.
 #ifdef NDEBUG
 constexpr int DEPTH_BONUS = 1;
+constexpr int TREE_DEPTH = 3;
 #else
 constexpr int DEPTH_BONUS = 0;
+constexpr int TREE_DEPTH = 2;
 #endif
 
 struct PerftCase {
@@ -97,7 +99,7 @@ TEST(PerftTest, IncrementalStateAtEveryNode) {
   for (const PerftCase& c : PERFT_CASES) {
     auto p = board_test::FromFen(c.fen);
     CTreeChecker checker;
-    checker.Walk(*p, 1 + DEPTH_BONUS);
+    checker.Walk(*p, TREE_DEPTH);
     checks += checker.checks_;
   }
   EXPECT_GT(checks, 0);  // the evasion comparison did run
