@@ -64,43 +64,43 @@ void LogHints() {
   }
 }
 
-// 2.76 listed fewer keys, in an order of its own.
-void LogSettingsOf276() {
-  LogTextSetting("nalimov_database", DEFAULT_NALIMOV_DATABASE);
-  LogNumberSetting("transp_size", KEY_TRANSP_SIZE, DEFAULT_TRANSP_SIZE);
-  LogNumberSetting("pawns_size", KEY_PAWNS_SIZE, DEFAULT_PAWNS_SIZE);
-  LogNumberSetting("level_moves", DEFAULT_LEVEL_MOVES);
-  LogNumberSetting("level_time", DEFAULT_LEVEL_TIME);
-  LogNumberSetting("level_increment", DEFAULT_LEVEL_INCREMENT);
-  LogTextSetting("pondering", DEFAULT_PONDERING);
-  LogNumberSetting("give_up_margin", DEFAULT_GIVE_UP_MARGIN);
-  LogSetting("log_file", ConfiguredLogFile());
-  LogTextSetting("opening_book", DEFAULT_OPENING_BOOK);
-  LogHints();
-  LogTextSetting("show_detailed_thinking", DEFAULT_SHOW_DETAILED_THINKING);
-}
-
 void LogSettings() {
-  LogTextSetting("nalimov_database", DEFAULT_NALIMOV_DATABASE);
-  LogSetting("log_file", ConfiguredLogFile());
-  if constexpr (HAS_NUMBER_OF_PROCESSORS_KEY) {
-    LogNumberSetting("number_of_processors", DEFAULT_NUMBER_OF_PROCESSORS);
+  if constexpr (RELEASE == 276) {
+    // 2.76 listed fewer keys, in an order of its own.
+    LogTextSetting("nalimov_database", DEFAULT_NALIMOV_DATABASE);
+    LogNumberSetting("transp_size", KEY_TRANSP_SIZE, DEFAULT_TRANSP_SIZE);
+    LogNumberSetting("pawns_size", KEY_PAWNS_SIZE, DEFAULT_PAWNS_SIZE);
+    LogNumberSetting("level_moves", DEFAULT_LEVEL_MOVES);
+    LogNumberSetting("level_time", DEFAULT_LEVEL_TIME);
+    LogNumberSetting("level_increment", DEFAULT_LEVEL_INCREMENT);
+    LogTextSetting("pondering", DEFAULT_PONDERING);
+    LogNumberSetting("give_up_margin", DEFAULT_GIVE_UP_MARGIN);
+    LogSetting("log_file", ConfiguredLogFile());
+    LogTextSetting("opening_book", DEFAULT_OPENING_BOOK);
+    LogHints();
+    LogTextSetting("show_detailed_thinking", DEFAULT_SHOW_DETAILED_THINKING);
+  } else {
+    LogTextSetting("nalimov_database", DEFAULT_NALIMOV_DATABASE);
+    LogSetting("log_file", ConfiguredLogFile());
+    if constexpr (HAS_NUMBER_OF_PROCESSORS_KEY) {
+      LogNumberSetting("number_of_processors", DEFAULT_NUMBER_OF_PROCESSORS);
+    }
+    LogNumberSetting("give_up_margin", DEFAULT_GIVE_UP_MARGIN);
+    // Listed under the old names whatever unit the release sizes them in.
+    LogNumberSetting("transp_size", KEY_TRANSP_SIZE, DEFAULT_TRANSP_SIZE);
+    LogNumberSetting("pawns_size", KEY_PAWNS_SIZE, DEFAULT_PAWNS_SIZE);
+    LogNumberSetting("level_moves", DEFAULT_LEVEL_MOVES);
+    LogNumberSetting("level_time", DEFAULT_LEVEL_TIME);
+    LogNumberSetting("level_increment", DEFAULT_LEVEL_INCREMENT);
+    LogTextSetting("pondering", DEFAULT_PONDERING);
+    LogTextSetting("opening_book", DEFAULT_OPENING_BOOK);
+    LogHints();
+    LogTextSetting("show_detailed_thinking", DEFAULT_SHOW_DETAILED_THINKING);
+    if constexpr (HAS_OPTIMIZE_TIME_KEY) LogTextSetting("optimize_time", DEFAULT_OPTIMIZE_TIME);
+    LogTextSetting("beep_after_move", DEFAULT_BEEP_AFTER_MOVE);
+    LogTextSetting("claim_time_exceed", DEFAULT_CLAIM_TIME_EXCEED);
+    if constexpr (HAS_TELL_COMMAND_KEY) LogTextSetting("tell_command", DEFAULT_TELL_COMMAND);
   }
-  LogNumberSetting("give_up_margin", DEFAULT_GIVE_UP_MARGIN);
-  // Listed under the old names whatever unit the release sizes them in.
-  LogNumberSetting("transp_size", KEY_TRANSP_SIZE, DEFAULT_TRANSP_SIZE);
-  LogNumberSetting("pawns_size", KEY_PAWNS_SIZE, DEFAULT_PAWNS_SIZE);
-  LogNumberSetting("level_moves", DEFAULT_LEVEL_MOVES);
-  LogNumberSetting("level_time", DEFAULT_LEVEL_TIME);
-  LogNumberSetting("level_increment", DEFAULT_LEVEL_INCREMENT);
-  LogTextSetting("pondering", DEFAULT_PONDERING);
-  LogTextSetting("opening_book", DEFAULT_OPENING_BOOK);
-  LogHints();
-  LogTextSetting("show_detailed_thinking", DEFAULT_SHOW_DETAILED_THINKING);
-  if constexpr (HAS_OPTIMIZE_TIME_KEY) LogTextSetting("optimize_time", DEFAULT_OPTIMIZE_TIME);
-  LogTextSetting("beep_after_move", DEFAULT_BEEP_AFTER_MOVE);
-  LogTextSetting("claim_time_exceed", DEFAULT_CLAIM_TIME_EXCEED);
-  if constexpr (HAS_TELL_COMMAND_KEY) LogTextSetting("tell_command", DEFAULT_TELL_COMMAND);
 }
 
 }  // namespace
@@ -115,11 +115,7 @@ void PrintConfiguration() {
     }
   }
 
-  if constexpr (RELEASE == 276) {
-    LogSettingsOf276();
-  } else {
-    LogSettings();
-  }
+  LogSettings();
 
   // TODO(tablebase): the largest table found at set-up (g_tablebaseMaxMen).
   const int tablebaseMen = 0;
