@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "core/log.h"
 #include "platform/clock.h"
@@ -64,6 +67,31 @@ TEST_F(LogTest, EmptyNameOrBadPathWritesNothing) {
   EXPECT_TRUE(unreachable.Enabled());
   unreachable.WriteStampedLine("lost", LOG_OUTPUT);
   EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST(LogConcurrencyTest, RecordsOfTwoThreadsNeverInterleave) {
+  // The input thread and the main thread log at the same time; each record
+  // must stay one whole line.
+  ScratchDirectory scratch;
+  CLogFile log;
+  const std::string file = scratch.File("orvex.log");
+  log.Open(file);
+  constexpr int RECORDS = 300;
+  const std::string longText(200, 'x');
+  auto writer = [&](LogKind kind) {
+    for (int i = 0; i < RECORDS; ++i) log.WriteStampedLine(longText + std::to_string(i), kind);
+  };
+  std::thread reader(writer, LOG_READ);
+  writer(LOG_OUTPUT);
+  reader.join();
+
+  std::istringstream lines(ScratchDirectory::Read(file));
+  const std::regex record("[RO]: \\(-?[0-9]+\\) x{200}[0-9]+");
+  int count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    EXPECT_TRUE(std::regex_match(line, record)) << line;
+  }
+  EXPECT_EQ(count, 2 * RECORDS);
 }
 
 }  // namespace
