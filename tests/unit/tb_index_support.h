@@ -45,6 +45,17 @@ class CTestBoard {
     for (const CMan& m : black) p.pieceBitboards[CPosition::BitboardIndex(m.type, BLACK_INDEX)] |= Bitboard{1} << m.square;
   }
 
+  // Men given as parallel arrays (kings excluded), without allocation.
+  void Set(int whiteKing, int blackKing, int count, const int* type, const bool* white, const int* square) {
+    CPosition& p = *position_;
+    std::memset(p.pieceBitboards, 0, sizeof(p.pieceBitboards));
+    p.kingSquare[WHITE_INDEX] = whiteKing;
+    p.kingSquare[BLACK_INDEX] = blackKing;
+    for (int i = 0; i < count; ++i)
+      p.pieceBitboards[CPosition::BitboardIndex(type[i], white[i] ? WHITE_INDEX : BLACK_INDEX)] |= Bitboard{1}
+                                                                                                   << square[i];
+  }
+
   CProbeView WhiteView() const { return MakeProbeView(*position_, true); }
   CProbeView BlackView() const { return MakeProbeView(*position_, false); }
 
