@@ -50,7 +50,7 @@ struct CRegistry {
 
   CRegistry() {
     int id = 1;
-    Add(id++, "kk", nullptr, nullptr, 1, 1);
+    Add(id++, "kk", nullptr, nullptr, 0, 0);
     for (auto family : {GetThreeFourManTables(), GetFiveManTwoManTables(), GetFiveManLoneKingTables(),
                         GetSixManTables()})
       for (const CTableFunctions& f : family) {
@@ -73,7 +73,9 @@ struct CRegistry {
     const std::size_t second = text.find('k', 1);
     whiteKey[id] = SideKeyOfName(text.substr(1, second - 1));
     blackKey[id] = SideKeyOfName(text.substr(second + 1));
-    d.flags = whiteKey[id] == blackKey[id] ? TABLE_SYMMETRIC : 0;
+    // With pawns the sides are not interchangeable without a board flip, so
+    // only pawnless tables with the same pieces on both sides share a file.
+    d.flags = whiteKey[id] == blackKey[id] && text.find('p') == std::string_view::npos ? TABLE_SYMMETRIC : 0;
   }
 };
 

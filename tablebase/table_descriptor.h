@@ -8,7 +8,9 @@
 #include "tablebase/index_function.h"
 
 inline constexpr int TABLE_COUNT = 179;  // ids 1..TABLE_COUNT; 0 = no table
-inline constexpr int TABLE_SYMMETRIC = 1;  // flags bit: the same men on both sides
+// flags bit: the same pieces on both sides (pawnless); the white-to-move file
+// serves both sides to move.
+inline constexpr int TABLE_SYMMETRIC = 1;
 inline constexpr int TABLE_NAME_SIZE = 9;  // up to 8 letters and the terminating zero
 
 struct CTableDescriptor {

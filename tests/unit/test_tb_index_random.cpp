@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "tb_index_support.h"
@@ -113,6 +114,34 @@ class CRandomCheck {
     }
   }
 
+  // Positions right after the other side's double step that the side to
+  // move can take en passant: each lands inside the index space, away from
+  // the position's ordinary index, and no two different ones share an index.
+  void RunEnPassant(int positions) {
+    for (bool white : {true, false}) {
+      const std::uint64_t space = white ? table_.whiteSpace() : table_.blackSpace();
+      std::unordered_map<TableIndex, std::uint64_t> owner;
+      for (int n = 0; n < positions;) {
+        int sq[6] = {};
+        Draw(white, sq);
+        for (int file = 0; file < 8; ++file) {
+          const int ep = file + (white ? 40 : 16);
+          if (!CanCaptureEnPassant(white, sq, ep)) continue;
+          ++n;
+          const TableIndex index = Index(white, sq, ep, 0);
+          ASSERT_LT(index, space) << Where(sq) << " ep " << ep;
+          ASSERT_NE(index, Index(white, sq, -1, 0)) << Where(sq) << " ep " << ep;
+          const std::uint64_t code = CanonicalCode(layout_, sq, ep, white, true);
+          const auto [it, fresh] = owner.emplace(index, code);
+          ASSERT_TRUE(fresh || it->second == code) << Where(sq) << " ep " << ep << " shares " << index;
+          int image[6] = {};
+          Transform(sq, 1, image);
+          ASSERT_EQ(Index(white, image, ep ^ 7, 0), index) << Where(sq) << " ep " << ep << " mirrored";
+        }
+      }
+    }
+  }
+
  private:
   bool CanCaptureEnPassant(bool white, const int* sq, int ep) const {
     const int stepper = white ? ep - 8 : ep + 8;
@@ -148,6 +177,49 @@ void CheckFamily(std::span<const CTableFunctions> family, std::uint32_t seed) {
 TEST(TablebaseIndexRandom, FiveManTwoAgainstOne) { CheckFamily(GetFiveManTwoManTables(), 1000); }
 TEST(TablebaseIndexRandom, FiveManThreeAgainstLoneKing) { CheckFamily(GetFiveManLoneKingTables(), 2000); }
 TEST(TablebaseIndexRandom, SixMan) { CheckFamily(GetSixManTables(), 3000); }
+
+TEST(TablebaseIndexRandom, EnPassantRegions) {
+  std::uint32_t seed = 4000;
+  for (const char* name : {"kpkp", "kqpkp", "krpkp", "kbpkp", "knpkp", "kppkp"}) {
+    CRandomCheck check(*FindTable(name), seed++);
+    check.RunEnPassant(POSITIONS_PER_TABLE);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Squares that allow no capture, or lie off the board, leave the ordinary
+// index: they must never number another position or run past the file.
+TEST(TablebaseIndexRandom, EnPassantSquareWithoutCapture) {
+  struct CCase {
+    const char* table;
+    bool whiteToMove;
+    const char* wk;
+    const char* bk;
+    std::vector<CMan> white, black;
+    int ep;
+  };
+  const CCase cases[] = {
+      {"kpkp", true, "a1", "h8", {{PAWN, Sq("a5")}}, {{PAWN, Sq("d5")}}, Sq("d6")},
+      {"kpkp", true, "a1", "h8", {{PAWN, Sq("c5")}}, {{PAWN, Sq("d5")}}, Sq("d3")},
+      {"kpkp", false, "a1", "h8", {{PAWN, Sq("e4")}}, {{PAWN, Sq("d5")}}, Sq("e3")},
+      {"kqpkp", true, "e1", "h8", {{QUEEN, Sq("d6")}, {PAWN, Sq("e5")}}, {{PAWN, Sq("d5")}}, Sq("d6")},
+      {"kqpkp", false, "e1", "h7", {{QUEEN, Sq("a3")}, {PAWN, Sq("e4")}}, {{PAWN, Sq("b4")}}, Sq("e3")},
+      {"kppkp", true, "a1", "h8", {{PAWN, Sq("a5")}, {PAWN, Sq("h5")}}, {{PAWN, Sq("d5")}}, Sq("d6")},
+      {"kppkp", true, "a1", "h8", {{PAWN, Sq("h4")}, {PAWN, Sq("b2")}}, {{PAWN, Sq("a5")}}, Sq("a6")},
+      {"kppkp", false, "a1", "h8", {{PAWN, Sq("c2")}, {PAWN, Sq("e4")}}, {{PAWN, Sq("a4")}}, Sq("e3")},
+      {"kppkp", false, "a1", "h8", {{PAWN, Sq("c2")}, {PAWN, Sq("e4")}}, {{PAWN, Sq("d4")}}, 64},
+      {"kppkp", true, "a1", "h8", {{PAWN, Sq("c5")}, {PAWN, Sq("e5")}}, {{PAWN, Sq("d5")}}, 1000},
+      {"kppkp", true, "a1", "h8", {{PAWN, Sq("c5")}, {PAWN, Sq("e5")}}, {{PAWN, Sq("d5")}}, -7},
+  };
+  CTestBoard board;
+  for (const CCase& c : cases) {
+    const CTableFunctions* t = FindTable(c.table);
+    board.Set(Sq(c.wk), Sq(c.bk), c.white, c.black);
+    const TableIndexFunction f = c.whiteToMove ? t->whiteToMove : t->blackToMove;
+    EXPECT_EQ(f(board.WhiteView(), board.BlackView(), c.ep, 0), f(board.WhiteView(), board.BlackView(), -1, 0))
+        << c.table << " ep " << c.ep;
+  }
+}
 
 // In the tables with the same pieces on both sides only the white-to-move
 // file exists: the B index of a position must be the W index of the
