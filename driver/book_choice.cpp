@@ -18,7 +18,9 @@ inline constexpr bool BOOK_LINE_AS_THINKING = RELEASE >= 832;
 
 void AnnounceBookMoves(const CBookChoiceContext& context, const std::string& text) {
   if (context.postThinking) {
-    platform::WriteStdoutLine(context.xboardMode && BOOK_LINE_AS_THINKING ? "0 0 0 0 " + text : text);
+    std::string line = context.xboardMode && BOOK_LINE_AS_THINKING ? std::string("0 0 0 0 ") : std::string();
+    line += text;
+    platform::WriteStdoutLine(line);
   }
   LogLine(text, LOG_OUTPUT);
   if (HAS_ICS && context.xboardMode && context.icsMode) {
@@ -83,7 +85,14 @@ std::string FormatBookMoves(CPosition& game, const CMove* moves, const int* weig
   for (int i = 0; i < count; ++i) {
     if (i > 0) text += ",";
     const long long percent = static_cast<long long>(weights[i]) * 100 / total;
-    text += " " + game.MoveToSan(moves[i], true) + " (" + IntToString(percent) + "%, " + IntToString(weights[i]) + ")";
+    // Appended piece by piece: g++ 12 at -O3 warns falsely on literal + string.
+    text += ' ';
+    text += game.MoveToSan(moves[i], true);
+    text += " (";
+    text += IntToString(percent);
+    text += "%, ";
+    text += IntToString(weights[i]);
+    text += ')';
   }
   return text;
 }
