@@ -36,6 +36,9 @@ TEST_F(GameRules, PawnMoveBetweenOccurrencesPreventsTheDraw) {
   Shuffle(p);
   Play(p, E2, E4, PAWN);
   Play(p, E7, E5, PAWN);
+  // The position right after e7-e5 carries an en passant right, so it does
+  // not count as an occurrence of the placement reached by the shuffles.
+  Shuffle(p);
   Shuffle(p);
   EXPECT_FALSE(IsDrawByRepetition(p));
   Shuffle(p);
