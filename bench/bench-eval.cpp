@@ -62,29 +62,33 @@ std::vector<std::unique_ptr<CPosition>> BuildPositions() {
   return positions;
 }
 
-struct RunResult {
-  double evaluationsPerSecond;
-  std::int64_t checksum;
-};
-
 // Full window, so the lazy cut-off never returns early: every call runs all
 // the terms. `cold` empties the position's pawn-hash slot before each call.
-RunResult Run(std::vector<std::unique_ptr<CPosition>>& positions, bool cold) {
+// Returns evaluations per second.
+double Run(std::vector<std::unique_ptr<CPosition>>& positions, bool cold) {
   std::int64_t evaluations = 0;
-  std::int64_t checksum = 0;
+  volatile int sink = 0;
   const std::int64_t start = platform::Ticks();
   std::int64_t elapsed = 0;
   do {
     for (int round = 0; round < 20; ++round) {
       for (auto& pos : positions) {
         if (cold) g_pawnsTable.entries[pos->pawnKey % static_cast<std::uint64_t>(g_pawnsTable.count)].valid = 0;
-        checksum += pos->Evaluate(-INFINITE_SCORE, INFINITE_SCORE, 0);
+        sink = sink + pos->Evaluate(-INFINITE_SCORE, INFINITE_SCORE, 0);
         ++evaluations;
       }
     }
     elapsed = platform::Ticks() - start;
   } while (elapsed < MIN_RUN_MS);
-  return {static_cast<double>(evaluations) * 1000.0 / static_cast<double>(elapsed), checksum};
+  return static_cast<double>(evaluations) * 1000.0 / static_cast<double>(elapsed);
+}
+
+// Sum of one pass, to tell the position set and the evaluation apart between
+// builds.
+long long Checksum(std::vector<std::unique_ptr<CPosition>>& positions) {
+  long long sum = 0;
+  for (auto& pos : positions) sum += pos->Evaluate(-INFINITE_SCORE, INFINITE_SCORE, 0);
+  return sum;
 }
 
 }  // namespace
@@ -98,12 +102,9 @@ int main() {
   auto positions = BuildPositions();
   std::printf("positions: %zu (from %d seeded random games)\n", positions.size(), GAMES);
 
-  for (auto& pos : positions) pos->Evaluate(-INFINITE_SCORE, INFINITE_SCORE, 0);  // fill the pawn hash
-  const RunResult warm = Run(positions, false);
-  std::printf("pawn hash warm: %.0f evaluations/s (checksum %lld)\n", warm.evaluationsPerSecond,
-              static_cast<long long>(warm.checksum));
-  const RunResult cold = Run(positions, true);
-  std::printf("pawn hash cold: %.0f evaluations/s (checksum %lld)\n", cold.evaluationsPerSecond,
-              static_cast<long long>(cold.checksum));
+  g_pawnsTable.Clear();
+  std::printf("checksum of one pass: %lld\n", Checksum(positions));  // also fills the pawn hash
+  std::printf("pawn hash warm: %.0f evaluations/s\n", Run(positions, false));
+  std::printf("pawn hash cold: %.0f evaluations/s\n", Run(positions, true));
   return 0;
 }

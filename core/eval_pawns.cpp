@@ -1,7 +1,5 @@
 // Pawn structure (cached per pawn key in the pawn hash) and passed pawns.
 #include <algorithm>
-#include <climits>
-#include <cstdint>
 
 #include "core/bitboard.h"
 #include "core/eval.h"
@@ -29,16 +27,11 @@ int CPosition::EvaluatePawns() {
   passedPawns[BLACK_INDEX] = 0;
   const Bitboard whitePawns = Pieces(PAWN, WHITE_INDEX);
   const Bitboard blackPawns = Pieces(PAWN, BLACK_INDEX);
-  const auto keyLo = static_cast<std::uint32_t>(pawnKey);
-  const auto keyHi = static_cast<std::uint32_t>(pawnKey >> 32);
 
-  CPawnsTable& table = g_pawnsTable;
-  CPawnsEntry* entry = nullptr;
-  if (table.count > 0) {  // an unsized table (no InitHashTables yet) just computes
-    if (table.probes < INT_MAX) ++table.probes;
-    entry = &table.entries[pawnKey % static_cast<std::uint64_t>(table.count)];
-    if (entry->valid != 0 && entry->keyLo == keyLo && entry->keyHi == keyHi) {
-      if (table.probes < INT_MAX) ++table.hits;
+  // Unsized (no InitHashTables yet): compute without the cache.
+  const bool cached = g_pawnsTable.count > 0;
+  if (cached) {
+    if (const CPawnsEntry* entry = g_pawnsTable.Probe(pawnKey)) {
       passedPawns[WHITE_INDEX] = entry->passers & whitePawns;
       passedPawns[BLACK_INDEX] = entry->passers & blackPawns;
       return entry->score;
@@ -79,13 +72,7 @@ int CPosition::EvaluatePawns() {
     s += DoubledPenalty(g_squareFileMask[p] & blackPawns);
   }
 
-  if (entry != nullptr) {  // always replace
-    entry->keyLo = keyLo;
-    entry->keyHi = keyHi;
-    entry->passers = passedPawns[WHITE_INDEX] | passedPawns[BLACK_INDEX];
-    entry->score = static_cast<std::int16_t>(s);
-    entry->valid = 1;
-  }
+  if (cached) g_pawnsTable.Store(pawnKey, passedPawns[WHITE_INDEX] | passedPawns[BLACK_INDEX], s);
   return s;
 }
 

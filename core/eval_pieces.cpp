@@ -275,10 +275,12 @@ int CPosition::EvaluateBishops() {
     if (PopCount(blackBishops) == 2) {
       s -= PopCount(allPawns) <= 8 ? 20 : 10;
     } else {
-      if ((blackBishops & LIGHT_SQUARES) != 0)
-        s += 4 * PopCount(blackPawns & LIGHT_SQUARES);
-      else
+      // The board mirror of White's order: with bishops on both colours (after
+      // an under-promotion) the mirror of the light squares is looked at first.
+      if ((blackBishops & DARK_SQUARES) != 0)
         s += 4 * PopCount(blackPawns & DARK_SQUARES);
+      else
+        s += 4 * PopCount(blackPawns & LIGHT_SQUARES);
       if (pieceUnits[BLACK_INDEX] <= 6 && whiteBishops == 0 && pawnsOnBothWings) s -= 30;
     }
   }

@@ -19,14 +19,16 @@
 
 namespace eval_test {
 
-// Tables once per process; a small pawn hash when nothing sized one yet.
+// Tables once per process; a pawn hash of a known size (other tests may
+// have resized it).
+inline constexpr int TEST_PAWN_HASH_ENTRIES = 4095;
 inline void EnsureEngineTables() {
   static const bool ready = [] {
     InitTables();
-    if (g_pawnsTable.count == 0) g_pawnsTable.Allocate(4095);
     return true;
   }();
   (void)ready;
+  if (g_pawnsTable.count != TEST_PAWN_HASH_ENTRIES) g_pawnsTable.Allocate(TEST_PAWN_HASH_ENTRIES);
 }
 
 inline int SquareFromName(const std::string& name) { return (name[1] - '1') * 8 + (name[0] - 'a'); }

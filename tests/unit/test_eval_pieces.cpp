@@ -212,9 +212,9 @@ TEST(EvalTables, ClampedLookupsReadTheLastEntry) {
 }
 
 TEST_F(EvalTest, KingDangerBeyondTwentyAttacksReadsTheLastEntry) {
-  // Eight queens around a bare black king on e5: far more than 20 attacks.
+  // Eight queens and four knights around a bare black king on e5.
   CPosition pos;
-  Place(pos, "Kh1 Qc3 Qc5 Qc7 Qe3 Qe7 Qg3 Qg5 Qg7 ke5");
+  Place(pos, "Kh1 Qc3 Qc5 Qc7 Qe3 Qe7 Qg3 Qg5 Qg7 Nc4 Nc6 Ng4 Ng6 ke5");
   ASSERT_GE(pos.CountBlackKingAttacks(), 20);
   // Open file towards White (+30), king danger 1000, e-file (+10).
   EXPECT_EQ(pos.EvaluateBlackKingSafety(), 30 + 1000 + 10);

@@ -95,8 +95,9 @@ TEST_F(EvalSymmetry, TermsMirror) {
 
     EXPECT_EQ(flip.EvaluateKingPlacement(), -pos.EvaluateKingPlacement());
     EXPECT_EQ(flip.EvaluateLoneKing(), -pos.EvaluateLoneKing());
-    if (!RookPawnRuleMayApply(pos, WHITE_INDEX) && !RookPawnRuleMayApply(pos, BLACK_INDEX))
+    if (!RookPawnRuleMayApply(pos, WHITE_INDEX) && !RookPawnRuleMayApply(pos, BLACK_INDEX)) {
       EXPECT_EQ(flip.GetWinChances(), SwapWinBits(pos.GetWinChances()));
+    }
   }
 }
 
