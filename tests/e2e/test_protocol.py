@@ -28,9 +28,17 @@ def last_fen(result):
     return [line for line in result.lines if line.startswith("setboard ")][-1]
 
 
+def check_sanitizers(stderr):
+    """A sanitizer build reports races and memory errors on standard error."""
+    if "Sanitizer" in stderr:
+        raise AssertionError("sanitizer report:\n" + stderr)
+
+
 def run(text, ini=None, timeout=30):
     with EngineRun(ini=ini) as engine:
-        return engine.run(text, timeout=timeout)
+        result = engine.run(text, timeout=timeout)
+    check_sanitizers(result.stderr)
+    return result
 
 
 class FeatureListTest(unittest.TestCase):
@@ -78,7 +86,7 @@ class CommandTest(unittest.TestCase):
 
     def test_bad_commands_still_reach_the_log_in_xboard_mode(self):
         with EngineRun(ini="log_file=orvex.log\n") as engine:
-            engine.run("xboard\nlevel 40 5\nquit\n")
+            check_sanitizers(engine.run("xboard\nlevel 40 5\nquit\n").stderr)
             records = parse_log(engine.read("orvex.log"))
         self.assertIn(("O", "Bad command: level 40 5"), [(r.kind, r.text) for r in records])
 
@@ -131,6 +139,7 @@ class InputTest(unittest.TestCase):
         with EngineRun() as engine:
             started = time.monotonic()
             result = engine.run("", timeout=10)
+            check_sanitizers(result.stderr)
             elapsed = time.monotonic() - started
         self.assertEqual(result.returncode, 0)
         self.assertLess(elapsed, 1.0)
@@ -166,12 +175,13 @@ class InputTest(unittest.TestCase):
                 process.expect("pong 2")
                 process.send("quit")
                 self.assertEqual(process.wait(10), 0)
+                check_sanitizers("\n".join(process.stderr_lines))
 
 
 class LogTest(unittest.TestCase):
     def test_read_input_and_output_records_come_in_order(self):
         with EngineRun(ini="log_file=orvex.log\n") as engine:
-            engine.run("xboard\nprotover 2\nping 4\nquit\n")
+            check_sanitizers(engine.run("xboard\nprotover 2\nping 4\nquit\n").stderr)
             records = parse_log(engine.read("orvex.log"))
         stamps = [r.stamp for r in records]
         self.assertEqual(stamps, sorted(stamps))
