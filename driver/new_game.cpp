@@ -1,6 +1,7 @@
 #include <cstdlib>
 
 #include "core/thinking_state.h"
+#include "core/transp.h"
 #include "driver/engine.h"
 #include "platform/clock.h"
 
@@ -17,5 +18,6 @@ void CEngine::NewGame() {
   // Drops the predicted reply and any pondering; a "quit" already read
   // stays requested.
   g_thinkingState.Reset();
+  g_transpTable.Clear();
   if (mode == MODE_ANALYZE) ThinkAndMove(false);
 }

@@ -2,6 +2,7 @@
 
 #include "core/fen.h"
 #include "core/thinking_state.h"
+#include "core/transp.h"
 #include "driver/engine.h"
 #include "platform/clock.h"
 
@@ -22,6 +23,7 @@ bool CEngine::SetBoard(const std::string& placement, const std::string& side, co
   computerOpponent = false;
   g_thinkingState.ClearPonderMoves();
   DisplayBoard();
+  g_transpTable.Clear();
   if (mode == MODE_ANALYZE) ThinkAndMove(false);
   return true;
 }

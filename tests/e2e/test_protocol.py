@@ -8,7 +8,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from orvex_harness import EngineRun, parse_log  # noqa: E402
+from orvex_harness import EngineRun, built_releases, parse_log  # noqa: E402
 
 FEATURES = [
     'feature myname="Orvex 8.75"',
@@ -55,6 +55,29 @@ class FeatureListTest(unittest.TestCase):
             with self.subTest(version=version):
                 result = run("xboard\nprotover %s\nping 1\nquit\n" % version)
                 self.assertEqual(result.lines[2:], ["pong 1"])
+
+
+class ReleaseFeatureTest(unittest.TestCase):
+    # Analysis came with 8.32, the internet-server commands with 5.22.
+    def test_each_release_announces_what_it_has(self):
+        for release in built_releases():
+            code = int(release.replace(".", "").ljust(3, "0"))
+            with self.subTest(release=release):
+                with EngineRun(release=release) as engine:
+                    result = engine.run("xboard\nprotover 2\nexit\ncomputer\nquit\n")
+                check_sanitizers(result.stderr)
+                expected = ['feature myname="Orvex %s"' % release, "feature setboard=1",
+                            "feature ping=1", "feature usermove=1"]
+                if code >= 522:
+                    expected.append("feature ics=1")
+                if code >= 832:
+                    expected.append("feature analyze=1")
+                self.assertEqual(result.lines[2:], expected + ["feature done=1"])
+                console = EngineRun(release=release)
+                with console:
+                    lines = console.run("exit\ncomputer\nquit\n").lines
+                self.assertEqual("Bad command: exit" in lines, code < 832)
+                self.assertEqual("Bad command: computer" in lines, code < 522)
 
 
 class CommandTest(unittest.TestCase):
