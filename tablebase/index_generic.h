@@ -419,6 +419,10 @@ TableIndex GenericTableIndex(const CProbeView& whiteView, const CProbeView& blac
   }
   for (int g = 0; g < P.likeCount; ++g) SortAscending(sq + P.like[g].first, P.like[g].count);
 
+  // The probe hands over the en passant square after any double step; only a
+  // capture that can really be made has a place in the en passant region.
+  // Any other square would number another position or run past the file,
+  // so the position then takes its ordinary index.
   if constexpr (P.bothSidesPawns) {
     if (epSquare >= 0 && epSquare < 64 && IsEnPassantCapture<M, WTM>(sq, epSquare))
       return EnPassantIndex<M, WTM>(sq, epSquare);
