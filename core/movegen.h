@@ -15,3 +15,8 @@
 int GENERATE_CAPTURES(const CPosition& position, CMove* moves);
 // Castling, non-promoting pawn pushes and quiet piece moves.
 int GENERATE_NON_CAPTURES(const CPosition& position, CMove* moves);
+
+// Drops every move of moves[0 .. count) that leaves the mover's king
+// attacked: each move is made (one node counted), tested and unmade; the
+// remaining moves keep their order. Returns the new count.
+int RemoveIllegalMoves(CPosition& position, CMove* moves, int count, int& nodes);

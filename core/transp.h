@@ -4,9 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "core/move.h"
 #include "core/types.h"
+
+// Probe and hit counters stop here instead of wrapping.
+inline constexpr int HASH_COUNTER_LIMIT = std::numeric_limits<int>::max();
 
 enum Bound : int { BOUND_NONE = 0, BOUND_EXACT = 1, BOUND_LOWER = 2, BOUND_UPPER = 3 };
 
@@ -25,8 +29,14 @@ struct CTranspEntry {
 };
 static_assert(sizeof(CTranspEntry) == 16);
 
+// The arrays are owned by the object: one per process, never copied.
 class CTranspTable {
  public:
+  CTranspTable() = default;
+  CTranspTable(const CTranspTable&) = delete;
+  CTranspTable& operator=(const CTranspTable&) = delete;
+  ~CTranspTable() { Release(); }
+
   int primaryCount = 0;
   int secondaryCount = 0;
   CTranspEntry* primary = nullptr;
@@ -35,6 +45,11 @@ class CTranspTable {
   int probes = 0;
   int hits = 0;
 
+  // n primary entries and 2n - 1 secondary entries, all zeroed. n below 1
+  // counts as 1 and n is capped so that 2n - 1 still fits an int. When
+  // memory runs short the count is halved (staying 2^k - 1) until both
+  // arrays fit; a single-entry pair is kept in reserve, so the table always
+  // has at least one slot in each array afterwards.
   void Allocate(int n);
   void Release();
   void Store(std::uint32_t keyLo, std::uint32_t keyHi, CMove move, int score, int depth, int bound,
@@ -60,21 +75,83 @@ static_assert(sizeof(CPawnsEntry) == 24);
 
 class CPawnsTable {
  public:
+  CPawnsTable() = default;
+  CPawnsTable(const CPawnsTable&) = delete;
+  CPawnsTable& operator=(const CPawnsTable&) = delete;
+  ~CPawnsTable() { Release(); }
+
   int count = 0;
   CPawnsEntry* entries = nullptr;
   int probes = 0;
   int hits = 0;
 
+  // n entries, all zeroed, statistics reset; sized down like
+  // CTranspTable::Allocate when memory runs short, never below one entry.
   void Allocate(int n);
   void Release();
   void Clear();
   int GetHitRatio() const;
+
+  // The pawn-structure evaluation's cache access. Probe counts a probe and,
+  // on a hit, a hit (both stop once probes reaches the largest int) and
+  // returns the entry of this pawn structure, nullptr when it is not cached.
+  const CPawnsEntry* Probe(HashKey pawnKey) {
+    if (probes < HASH_COUNTER_LIMIT) ++probes;
+    CPawnsEntry& entry = entries[IndexOf(pawnKey)];
+    if (entry.valid != 0 && entry.keyLo == static_cast<std::uint32_t>(pawnKey) &&
+        entry.keyHi == static_cast<std::uint32_t>(pawnKey >> 32)) {
+      if (probes < HASH_COUNTER_LIMIT) ++hits;
+      return &entry;
+    }
+    return nullptr;
+  }
+  // Always replaces the slot; passers holds both colours' passed pawns, the
+  // score is kept to 16 bits.
+  void Store(HashKey pawnKey, Bitboard passers, int score) {
+    CPawnsEntry& entry = entries[IndexOf(pawnKey)];
+    entry.keyLo = static_cast<std::uint32_t>(pawnKey);
+    entry.keyHi = static_cast<std::uint32_t>(pawnKey >> 32);
+    entry.passers = passers;
+    entry.score = static_cast<std::int16_t>(score);
+    entry.valid = 1;
+  }
+
+ private:
+  int IndexOf(HashKey key) const { return static_cast<int>(key % static_cast<std::uint64_t>(count)); }
 };
 
 extern CTranspTable g_transpTable;
 extern CPawnsTable g_pawnsTable;
 
+// The largest 2^k - 1 (k >= 1) not above n; 0 when n < 1.
 int RoundDownToMask(int n);
+
+inline constexpr int DEFAULT_TRANSP_MEGABYTES = 128;
+inline constexpr int DEFAULT_PAWNS_MEGABYTES = 16;
+
+struct CHashSizes {
+  int transpEntries;  // primary entries; the secondary table has 2n - 1
+  int pawnsEntries;
+};
+// Entry counts for sizes in megabytes: a third of the bytes per primary
+// slot (one primary and two secondary 16-byte entries), 24 bytes per pawn
+// entry, each rounded down to 2^k - 1. A size that is not 1 to 4095 MB (the
+// byte count must fit 32 bits) is taken as the default of its table.
+CHashSizes ComputeHashSizes(int transpMegabytes, int pawnsMegabytes);
+
 // Sizes both tables from megabytes (the configuration's max_transp_size and
 // max_pawns_size), resets the evaluation margins.
 void InitHashTables(int transpMegabytes, int pawnsMegabytes);
+
+// Tries tryAllocate(n), then with the count halved (2^k - 1 stays 2^k - 1)
+// until it succeeds or n reaches 1; returns the count that succeeded, 0 when
+// even a single entry failed.
+template <class TryAllocate>
+int AllocateHalving(int n, TryAllocate tryAllocate) {
+  if (n < 1) n = 1;
+  for (;;) {
+    if (tryAllocate(n)) return n;
+    if (n == 1) return 0;
+    n = RoundDownToMask(n / 2);  // n >= 2 here, so at least 1
+  }
+}

@@ -1,0 +1,105 @@
+#include "core/attacks.h"
+
+#include "core/bitboard.h"
+#include "core/position.h"
+#include "core/tables.h"
+
+// Rays running towards lower squares (rook S, W; bishop SW, SE) meet their
+// nearest blocker at the highest set bit, the others at the lowest.
+Bitboard RookAttacks(int square, Bitboard occupancy) {
+  const Bitboard* rays = g_rookRays[square];
+  const Bitboard* rayTo = g_rayTo[square];
+  Bitboard attacks = 0;
+  Bitboard blockers = rays[0] & occupancy;
+  attacks |= blockers ? rayTo[HighestSquare(blockers)] : rays[0];
+  blockers = rays[1] & occupancy;
+  attacks |= blockers ? rayTo[HighestSquare(blockers)] : rays[1];
+  blockers = rays[2] & occupancy;
+  attacks |= blockers ? rayTo[LowestSquare(blockers)] : rays[2];
+  blockers = rays[3] & occupancy;
+  attacks |= blockers ? rayTo[LowestSquare(blockers)] : rays[3];
+  return attacks;
+}
+
+Bitboard BishopAttacks(int square, Bitboard occupancy) {
+  const Bitboard* rays = g_bishopRays[square];
+  const Bitboard* rayTo = g_rayTo[square];
+  Bitboard attacks = 0;
+  Bitboard blockers = rays[0] & occupancy;
+  attacks |= blockers ? rayTo[HighestSquare(blockers)] : rays[0];
+  blockers = rays[1] & occupancy;
+  attacks |= blockers ? rayTo[HighestSquare(blockers)] : rays[1];
+  blockers = rays[2] & occupancy;
+  attacks |= blockers ? rayTo[LowestSquare(blockers)] : rays[2];
+  blockers = rays[3] & occupancy;
+  attacks |= blockers ? rayTo[LowestSquare(blockers)] : rays[3];
+  return attacks;
+}
+
+// Cheapest tests first: pawns through the mailbox, knights through one mask,
+// then the sliders and the king.
+bool CPosition::IsSquareAttacked(int square, int bySide) const {
+  const int file = square & 7;
+  int colour;
+  if (bySide == WHITE) {
+    if (square >= 16) {
+      if (file != 0 && board[square - 9] == PAWN) return true;
+      if (file != 7 && board[square - 7] == PAWN) return true;
+    }
+    colour = WHITE_INDEX;
+  } else {
+    if (square <= 47) {
+      if (file != 0 && board[square + 7] == -PAWN) return true;
+      if (file != 7 && board[square + 9] == -PAWN) return true;
+    }
+    colour = BLACK_INDEX;
+  }
+  if (g_knightAttacks[square] & Pieces(KNIGHT, colour)) return true;
+  // A slider off every line through the square cannot attack it: test the
+  // empty-board lines before building the attack set.
+  const Bitboard queens = Pieces(QUEEN, colour);
+  const Bitboard* diagonals = g_bishopRays[square];
+  const Bitboard diagonal = (Pieces(BISHOP, colour) | queens) & (diagonals[0] | diagonals[1] | diagonals[2] | diagonals[3]);
+  if (diagonal && (BishopAttacks(square, occupied) & diagonal)) return true;
+  const Bitboard* lines = g_rookRays[square];
+  const Bitboard straight = (Pieces(ROOK, colour) | queens) & (lines[0] | lines[1] | lines[2] | lines[3]);
+  if (straight && (RookAttacks(square, occupied) & straight)) return true;
+  const int king = kingSquare[colour];
+  return king >= 0 && (g_kingAttacks[square] & g_squareMask[king]) != 0;
+}
+
+bool CPosition::IsInCheck() const {
+  if (sideToMove == WHITE) return IsSquareAttacked(kingSquare[WHITE_INDEX], BLACK);
+  return IsSquareAttacked(kingSquare[BLACK_INDEX], WHITE);
+}
+
+bool CPosition::IsOpponentInCheck() const {
+  if (sideToMove == WHITE) return IsSquareAttacked(kingSquare[BLACK_INDEX], WHITE);
+  return IsSquareAttacked(kingSquare[WHITE_INDEX], BLACK);
+}
+
+bool CPosition::IsPinned(int square) const {
+  const int colour = ColourIndexOf(sideToMove);
+  const int king = kingSquare[colour];
+  const int direction = g_direction[king][square];
+  if (direction < 0) return false;
+  if (g_between[king][square] & occupied) return false;
+  const Bitboard ray = direction < 4 ? g_rookRays[square][direction] : g_bishopRays[square][direction - 4];
+  const Bitboard blockers = ray & occupied;
+  if (blockers == 0) return false;
+  const bool downward = direction == 0 || direction == 1 || direction == 4 || direction == 5;
+  const int pinner = downward ? HighestSquare(blockers) : LowestSquare(blockers);
+  const int enemy = colour ^ 1;
+  const Bitboard sliders = Pieces(QUEEN, enemy) | Pieces(direction < 4 ? ROOK : BISHOP, enemy);
+  return (sliders & g_squareMask[pinner]) != 0;
+}
+
+// A pinned man may still move along the line it shields: towards the king,
+// away from it, or onto the pinner. Only a move that leaves the line is
+// forbidden by the pin.
+bool CPosition::IsPinnedForMove(int square, int target) const {
+  const int king = kingSquare[ColourIndexOf(sideToMove)];
+  const int direction = g_direction[king][square];
+  if (direction >= 0 && g_direction[king][target] == direction) return false;
+  return IsPinned(square);
+}

@@ -1,0 +1,215 @@
+#include "core/transp.h"
+
+#include <algorithm>
+#include <new>
+
+#include "core/margins.h"
+
+CTranspTable g_transpTable;
+CPawnsTable g_pawnsTable;
+
+namespace {
+
+constexpr std::uint32_t KeyLo(HashKey key) { return static_cast<std::uint32_t>(key); }
+constexpr std::uint32_t KeyHi(HashKey key) { return static_cast<std::uint32_t>(key >> 32); }
+constexpr std::uint64_t JoinKey(std::uint32_t lo, std::uint32_t hi) {
+  return (static_cast<std::uint64_t>(hi) << 32) | lo;
+}
+int IndexOf(std::uint64_t key, int count) {
+  return static_cast<int>(key % static_cast<std::uint64_t>(count));
+}
+
+// Used when not even one entry can be allocated, so every probe and store
+// still has a slot to address. Never freed.
+CTranspEntry g_reservePrimary[1];
+CTranspEntry g_reserveSecondary[1];
+CPawnsEntry g_reservePawns[1];
+
+// Largest primary count whose secondary count 2n - 1 still fits an int.
+constexpr int MAX_PRIMARY_ENTRIES = (1 << 30) - 1;
+
+constexpr std::uint64_t BYTES_PER_MEGABYTE = 1u << 20;
+constexpr std::uint64_t MAX_BYTE_COUNT = 0xFFFFFFFFu;  // counts are 32-bit
+constexpr int TRANSP_BYTES_PER_SLOT = 48;              // 16 x (1 primary + 2 secondary)
+constexpr int PAWNS_BYTES_PER_ENTRY = 24;
+
+// Bytes for a size in megabytes; a size outside 1..4095 MB gives the default.
+std::uint32_t MegabytesToBytes(int megabytes, int defaultMegabytes) {
+  if (megabytes < 1 || static_cast<std::uint64_t>(megabytes) * BYTES_PER_MEGABYTE > MAX_BYTE_COUNT) {
+    megabytes = defaultMegabytes;
+  }
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(megabytes) * BYTES_PER_MEGABYTE);
+}
+
+}  // namespace
+
+void CTranspEntry::Set(HashKey key, CMove newMove, int newScore, int newDepth, int bound,
+                       bool singleReply, int newGeneration) {
+  keyLo = KeyLo(key);
+  keyHi = KeyHi(key);
+  move = newMove;
+  score = static_cast<std::int16_t>(newScore);
+  depth = static_cast<std::int8_t>(newDepth);
+  flags = static_cast<std::uint8_t>((bound & 3) | (singleReply ? 4 : 0) | ((newGeneration & 15) << 3));
+}
+
+// --- CTranspTable -----------------------------------------------------------
+
+void CTranspTable::Allocate(int n) {
+  Release();
+  n = std::min(std::max(n, 1), MAX_PRIMARY_ENTRIES);
+  const int granted = AllocateHalving(n, [this](int count) {
+    primary = new (std::nothrow) CTranspEntry[count];
+    secondary = primary == nullptr ? nullptr : new (std::nothrow) CTranspEntry[2 * count - 1];
+    if (secondary != nullptr) return true;
+    delete[] primary;
+    primary = nullptr;
+    return false;
+  });
+  if (granted == 0) {
+    primary = g_reservePrimary;
+    secondary = g_reserveSecondary;
+    primaryCount = 1;
+  } else {
+    primaryCount = granted;
+  }
+  secondaryCount = 2 * primaryCount - 1;
+  Clear();
+  probes = 0;
+  hits = 0;
+}
+
+void CTranspTable::Release() {
+  if (primary != g_reservePrimary) delete[] primary;
+  if (secondary != g_reserveSecondary) delete[] secondary;
+  primary = nullptr;
+  secondary = nullptr;
+  primaryCount = 0;
+  secondaryCount = 0;
+}
+
+void CTranspTable::Store(std::uint32_t keyLo, std::uint32_t keyHi, CMove move, int score, int depth,
+                         int bound, bool singleReply) {
+  const std::uint64_t key = JoinKey(keyLo, keyHi);
+  CTranspEntry& slot = primary[IndexOf(key, primaryCount)];
+  CTranspEntry fresh;
+  fresh.Set(key, move, score, depth, bound, singleReply, generation);
+
+  // A deeper result of this search keeps its primary slot, whatever position
+  // it belongs to; the newcomer goes to the always-replace table.
+  if (slot.Generation() == generation && depth < slot.depth) {
+    StoreSecondary(fresh);
+    return;
+  }
+  // A different position being displaced survives in the secondary table.
+  if (slot.Bound() != BOUND_NONE && (slot.keyLo != keyLo || slot.keyHi != keyHi)) {
+    StoreSecondary(slot);
+  }
+  slot = fresh;
+}
+
+void CTranspTable::StoreSecondary(const CTranspEntry& entry) {
+  secondary[IndexOf(JoinKey(entry.keyLo, entry.keyHi), secondaryCount)] = entry;
+}
+
+int CTranspTable::Probe(std::uint32_t keyLo, std::uint32_t keyHi) {
+  if (probes < HASH_COUNTER_LIMIT) ++probes;
+  const std::uint64_t key = JoinKey(keyLo, keyHi);
+
+  const int i = IndexOf(key, primaryCount);
+  const CTranspEntry& first = primary[i];
+  if (first.Bound() != BOUND_NONE && first.keyLo == keyLo && first.keyHi == keyHi) {
+    if (probes < HASH_COUNTER_LIMIT) ++hits;
+    return i;
+  }
+  const int j = IndexOf(key, secondaryCount);
+  const CTranspEntry& second = secondary[j];
+  if (second.Bound() != BOUND_NONE && second.keyLo == keyLo && second.keyHi == keyHi) {
+    if (probes < HASH_COUNTER_LIMIT) ++hits;
+    return primaryCount + j;
+  }
+  return -1;
+}
+
+const CTranspEntry& CTranspTable::Entry(int combinedIndex) const {
+  return combinedIndex < primaryCount ? primary[combinedIndex] : secondary[combinedIndex - primaryCount];
+}
+
+int CTranspTable::GetScore(int combinedIndex) const { return Entry(combinedIndex).score; }
+
+CMove CTranspTable::GetMove(int combinedIndex) const { return Entry(combinedIndex).move; }
+
+void CTranspTable::NextGeneration() {
+  generation = (generation + 1) % 16;
+  probes = 0;
+  hits = 0;
+}
+
+void CTranspTable::Clear() {
+  generation = 0;
+  std::fill_n(primary, primaryCount, CTranspEntry{});
+  std::fill_n(secondary, secondaryCount, CTranspEntry{});
+}
+
+int CTranspTable::GetHitRatio() const {
+  if (probes == 0) return -1;
+  return static_cast<int>(static_cast<double>(hits) * 100.0 / static_cast<double>(probes));
+}
+
+// --- CPawnsTable ------------------------------------------------------------
+
+void CPawnsTable::Allocate(int n) {
+  Release();
+  const int granted = AllocateHalving(n, [this](int size) {
+    entries = new (std::nothrow) CPawnsEntry[size];
+    return entries != nullptr;
+  });
+  if (granted == 0) {
+    entries = g_reservePawns;
+    count = 1;
+  } else {
+    count = granted;
+  }
+  Clear();
+}
+
+void CPawnsTable::Release() {
+  if (entries != g_reservePawns) delete[] entries;
+  entries = nullptr;
+  count = 0;
+}
+
+void CPawnsTable::Clear() {
+  probes = 0;
+  hits = 0;
+  std::fill_n(entries, count, CPawnsEntry{});
+}
+
+int CPawnsTable::GetHitRatio() const {
+  if (probes == 0) return -1;
+  return static_cast<int>(static_cast<double>(hits) * 100.0 / static_cast<double>(probes));
+}
+
+// --- Sizing -----------------------------------------------------------------
+
+int RoundDownToMask(int n) {
+  if (n < 1) return 0;
+  long long b = 2;  // 64-bit: for n near the int limit b reaches 2^31
+  while (2 * b - 1 <= n) b *= 2;
+  return static_cast<int>(b - 1);
+}
+
+CHashSizes ComputeHashSizes(int transpMegabytes, int pawnsMegabytes) {
+  const std::uint32_t transpBytes = MegabytesToBytes(transpMegabytes, DEFAULT_TRANSP_MEGABYTES);
+  const std::uint32_t pawnsBytes = MegabytesToBytes(pawnsMegabytes, DEFAULT_PAWNS_MEGABYTES);
+  return {RoundDownToMask(static_cast<int>(transpBytes / TRANSP_BYTES_PER_SLOT)),
+          RoundDownToMask(static_cast<int>(pawnsBytes / PAWNS_BYTES_PER_ENTRY))};
+}
+
+void InitHashTables(int transpMegabytes, int pawnsMegabytes) {
+  const CHashSizes sizes = ComputeHashSizes(transpMegabytes, pawnsMegabytes);
+  g_transpTable.Allocate(sizes.transpEntries);
+  g_pawnsTable.Allocate(sizes.pawnsEntries);
+  g_lazyMargin = 100;
+  g_deltaMargin = 100;
+}

@@ -1,0 +1,114 @@
+#include "driver/input_thread.h"
+
+#include "core/log.h"
+#include "core/release.h"
+#include "core/thinking_state.h"
+#include "driver/queue.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+
+// Move text helpers of the core (declared here until their header lands).
+std::string MoveToCoordinates(CMove move);
+bool IsCoordinateMoveText(const std::string& text);
+
+namespace {
+
+constexpr const char* QUIT_LINE = "quit";
+constexpr const char* USERMOVE_WORD = "usermove";
+
+// The predicted reply this thread has already let through (as a hit or as
+// the reply an empty line stands for). The main thread leaves it set until
+// it has handled the move, so without this a second empty line would queue
+// the same reply again, to be played in the position after it.
+CMove g_usedPrediction;
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool IsStopLine(const std::string& line) {
+  if (line == "?" || line == "new" || line == "force" || line == "remove" || line == "undo") return true;
+  if constexpr (HAS_ANALYZE) {
+    if (line == "exit") return true;
+  }
+  return StartsWith(line, "result");
+}
+
+void StopSearch() {
+  g_thinkingState.SetPondering(false);
+  g_moveTimer.RequestStop();
+}
+
+// A "result" line starts a new game; give a stop from an earlier line a
+// moment to take effect so that the game's last search has ended first.
+void WaitForPendingStop() {
+  for (int pause : {1, 10, 100, 1000}) {
+    if (!g_moveTimer.StopRequested()) return;
+    platform::SleepMs(pause);
+  }
+}
+
+// While the ring is full the command loop is stuck in a long command; a
+// search that only a line could end (pondering, analysis) would wait on
+// this thread forever, and this thread on it.
+void DrainWhileFull() { StopSearch(); }
+
+void HandleMoveLine(std::string& line) {
+  const bool isUsermove = StartsWith(line, USERMOVE_WORD);
+  const std::string moveText = !isUsermove ? line : line.size() > 9 ? line.substr(9) : std::string();
+  CMove predicted = g_thinkingState.GetPredictedMove();
+  if (predicted == g_usedPrediction) predicted = CMove();
+  if (predicted && MoveToCoordinates(predicted) == moveText) {
+    // Ponder hit: the running search goes on, from now on under the clock.
+    g_usedPrediction = predicted;
+    g_thinkingState.SetPondering(false);
+  } else if (predicted && moveText.empty()) {
+    g_usedPrediction = predicted;
+    line = MoveToCoordinates(predicted);
+    g_thinkingState.SetPondering(false);
+  } else {
+    // A miss, a move while the engine thinks on its own time, or an empty
+    // line asking it to move now.
+    StopSearch();
+  }
+}
+
+void FinishWithQuit() {
+  g_commandQueue.Put(QUIT_LINE, DrainWhileFull);
+  g_thinkingState.RequestQuit();  // also ends pondering, for good
+  g_moveTimer.RequestStop();
+  // Queued twice: the command loop stops at the first; the second keeps a
+  // later Get from waiting forever.
+  g_commandQueue.Put(QUIT_LINE, DrainWhileFull);
+}
+
+}  // namespace
+
+bool HandleInputLine(std::string line) {
+  LogLine(line, LOG_READ);
+  if (IsStopLine(line)) {
+    if (StartsWith(line, "result")) WaitForPendingStop();
+    StopSearch();
+  } else if (StartsWith(line, USERMOVE_WORD) || IsCoordinateMoveText(line) || line.empty()) {
+    HandleMoveLine(line);
+  }
+  if (line == QUIT_LINE) {
+    FinishWithQuit();
+    return false;
+  }
+  if (!line.empty()) g_commandQueue.Put(line, DrainWhileFull);
+  return true;
+}
+
+void InputThreadProc() {
+  std::string line;
+  for (;;) {
+    if (!platform::ReadStdinLine(line)) {
+      // End of input or a read error: nothing more can ever arrive, and a
+      // loop on a failed stream would act on endless empty lines.
+      FinishWithQuit();
+      return;
+    }
+    if (!HandleInputLine(line)) return;
+  }
+}

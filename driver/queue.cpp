@@ -1,0 +1,62 @@
+#include "driver/queue.h"
+
+#include "platform/clock.h"
+
+CQueue g_commandQueue;
+
+CQueue::CQueue(int capacity) : capacity_(capacity) { Init(); }
+
+void CQueue::Init() {
+  writeIndex_ = 0;
+  readIndex_ = 0;
+  itemsLock_.Unlock();
+  lines_.assign(static_cast<std::size_t>(capacity_), std::string());
+  empty_ = true;
+  itemsLock_.Lock();
+}
+
+bool CQueue::TryPut(const std::string& line) {
+  platform::SpinLockGuard guard(lock_);
+  if (!empty_ && writeIndex_ == readIndex_) return false;
+  lines_[static_cast<std::size_t>(writeIndex_)] = line;
+  if (++writeIndex_ == capacity_) writeIndex_ = 0;
+  empty_ = false;
+  itemsLock_.Unlock();
+  return true;
+}
+
+void CQueue::Put(const std::string& line, FullHook whileFull) {
+  while (!TryPut(line)) {
+    if (whileFull != nullptr) whileFull();
+    platform::SleepMs(1);
+  }
+}
+
+std::string CQueue::Get() {
+  for (;;) {
+    if (!lock_.TryLock()) continue;
+    const bool isEmpty = empty_;
+    lock_.Unlock();
+    if (!isEmpty) break;
+    platform::SleepMs(1);
+  }
+  return Pop();
+}
+
+std::string CQueue::Pop() {
+  itemsLock_.Lock();
+  platform::SpinLockGuard guard(lock_);
+  std::string line = std::move(lines_[static_cast<std::size_t>(readIndex_)]);
+  lines_[static_cast<std::size_t>(readIndex_)].clear();
+  if (++readIndex_ == capacity_) readIndex_ = 0;
+  if (readIndex_ == writeIndex_) {
+    empty_ = true;  // itemsLock_ stays held until the next Put
+  } else {
+    itemsLock_.Unlock();
+  }
+  return line;
+}
+
+std::string QueueFullMessage(const std::string& line) {
+  return "CQueue is full. Element \"" + line + "\" has not been stored.";
+}

@@ -1,0 +1,127 @@
+#include "driver/startup.h"
+
+#include <string>
+
+#include "core/log.h"
+#include "core/release.h"
+#include "core/text.h"
+#include "driver/config.h"
+#include "driver/settings.h"
+#include "platform/sysinfo.h"
+
+void InitGlobals() {
+  // 1. The configuration store comes first: everything below reads it.
+  g_configuration.Load(CONFIGURATION_FILE_NAME);
+
+  // 2. The line queue.
+  // TODO(driver-loop): construct g_commandQueue empty here.
+
+  // 3. The log, named by log_file; an empty name keeps logging off.
+  g_logFile.Open(ConfiguredLogFile());
+
+  // 4. The thinking state.
+  // TODO(driver-loop): g_thinkingState.Reset() once its code is in.
+
+  // 5, 6. The transposition table and the pawn hash start as objects
+  // without entries; main sizes them once the precomputed tables exist.
+
+  // 7. The history and killer tables.
+  // TODO(search): clear them here.
+
+  // 8. The opening book named by opening_book.
+  // TODO(book): load g_openingBook from ConfiguredOpeningBook().
+
+  // 9. The last principal variation.
+  // TODO(search): start g_lastPv empty.
+}
+
+void PrintBanner() {
+  PrintAndLog(std::string(ENGINE_NAME) + " " + BANNER_NOTICE);
+  PrintAndLog("feature done=0");
+}
+
+namespace {
+
+void LogSetting(const char* label, const std::string& value) {
+  LogLine(std::string(label) + "=" + value, LOG_OUTPUT);
+}
+
+void LogTextSetting(const char* key, const std::string& defaultValue) {
+  LogSetting(key, g_configuration.GetString(key, defaultValue));
+}
+
+void LogNumberSetting(const char* label, const char* key, int defaultValue) {
+  LogSetting(label, IntToString(g_configuration.GetInt(key, defaultValue)));
+}
+
+void LogNumberSetting(const char* key, int defaultValue) { LogNumberSetting(key, key, defaultValue); }
+
+void LogHints() {
+  if constexpr (HINTS_KEY_IS_NUMBER) {
+    LogNumberSetting(KEY_HINTS, DEFAULT_HINTS);
+  } else {
+    LogTextSetting(KEY_HINTS, DEFAULT_USE_HINTS);
+  }
+}
+
+void LogSettings() {
+  if constexpr (RELEASE == 276) {
+    // 2.76 listed fewer keys, in an order of its own.
+    LogTextSetting("nalimov_database", DEFAULT_NALIMOV_DATABASE);
+    LogNumberSetting("transp_size", KEY_TRANSP_SIZE, DEFAULT_TRANSP_SIZE);
+    LogNumberSetting("pawns_size", KEY_PAWNS_SIZE, DEFAULT_PAWNS_SIZE);
+    LogNumberSetting("level_moves", DEFAULT_LEVEL_MOVES);
+    LogNumberSetting("level_time", DEFAULT_LEVEL_TIME);
+    LogNumberSetting("level_increment", DEFAULT_LEVEL_INCREMENT);
+    LogTextSetting("pondering", DEFAULT_PONDERING);
+    LogNumberSetting("give_up_margin", DEFAULT_GIVE_UP_MARGIN);
+    LogSetting("log_file", ConfiguredLogFile());
+    LogTextSetting("opening_book", DEFAULT_OPENING_BOOK);
+    LogHints();
+    LogTextSetting("show_detailed_thinking", DEFAULT_SHOW_DETAILED_THINKING);
+  } else {
+    LogTextSetting("nalimov_database", DEFAULT_NALIMOV_DATABASE);
+    LogSetting("log_file", ConfiguredLogFile());
+    if constexpr (HAS_NUMBER_OF_PROCESSORS_KEY) {
+      LogNumberSetting("number_of_processors", DEFAULT_NUMBER_OF_PROCESSORS);
+    }
+    LogNumberSetting("give_up_margin", DEFAULT_GIVE_UP_MARGIN);
+    // Listed under the old names whatever unit the release sizes them in.
+    LogNumberSetting("transp_size", KEY_TRANSP_SIZE, DEFAULT_TRANSP_SIZE);
+    LogNumberSetting("pawns_size", KEY_PAWNS_SIZE, DEFAULT_PAWNS_SIZE);
+    LogNumberSetting("level_moves", DEFAULT_LEVEL_MOVES);
+    LogNumberSetting("level_time", DEFAULT_LEVEL_TIME);
+    LogNumberSetting("level_increment", DEFAULT_LEVEL_INCREMENT);
+    LogTextSetting("pondering", DEFAULT_PONDERING);
+    LogTextSetting("opening_book", DEFAULT_OPENING_BOOK);
+    LogHints();
+    LogTextSetting("show_detailed_thinking", DEFAULT_SHOW_DETAILED_THINKING);
+    if constexpr (HAS_OPTIMIZE_TIME_KEY) LogTextSetting("optimize_time", DEFAULT_OPTIMIZE_TIME);
+    LogTextSetting("beep_after_move", DEFAULT_BEEP_AFTER_MOVE);
+    LogTextSetting("claim_time_exceed", DEFAULT_CLAIM_TIME_EXCEED);
+    if constexpr (HAS_TELL_COMMAND_KEY) LogTextSetting("tell_command", DEFAULT_TELL_COMMAND);
+  }
+}
+
+}  // namespace
+
+void PrintConfiguration() {
+  LogLine("Orvex's configuration:", LOG_OUTPUT);
+  if constexpr (LISTS_MISSING_FILES) {
+    const std::string book = ConfiguredOpeningBook();
+    if (!FileExists(book)) LogLine(book + " does not exist!", LOG_OUTPUT);
+    if (!FileExists(CONFIGURATION_FILE_NAME)) {
+      LogLine(std::string(CONFIGURATION_FILE_NAME) + " does not exist!", LOG_OUTPUT);
+    }
+  }
+
+  LogSettings();
+
+  // TODO(tablebase): the largest table found at set-up (g_tablebaseMaxMen).
+  const int tablebaseMen = 0;
+  LogLine(IntToString(tablebaseMen) + " pieces Nalimov's database found.", LOG_OUTPUT);
+  LogLine("Total RAM: " + IntToString(platform::TotalPhysicalMemoryMb()) +
+              "MB, free RAM: " + IntToString(platform::FreePhysicalMemoryMb()) + "MB.",
+          LOG_OUTPUT);
+  LogLine("Number of processors: " + IntToString(platform::ProcessorCount()) + ".", LOG_OUTPUT);
+}

@@ -1,0 +1,20 @@
+// Start-up of the program: the global objects, the banner and the
+// configuration listing.
+#pragma once
+
+// The one-line notice that follows the program's name in the banner.
+inline constexpr const char* BANNER_NOTICE = "chess engine for xboard protocol 2 interfaces";
+
+// Builds the global objects in their fixed order; each later object may
+// read the earlier ones (the log and the book read the configuration).
+// Called once, first thing in main, before any output and before any other
+// thread exists.
+void InitGlobals();
+
+// To standard output and the log: the name of the release and the notice
+// on one line, then "feature done=0".
+void PrintBanner();
+
+// To the log only: the configuration in force, the tablebases found, the
+// machine's memory and processors.
+void PrintConfiguration();

@@ -1,0 +1,12 @@
+#include "platform/thread.h"
+
+#include <thread>
+#include <utility>
+
+namespace platform {
+
+void StartDetachedThread(std::function<void()> procedure) {
+  std::thread(std::move(procedure)).detach();
+}
+
+}  // namespace platform

@@ -1,0 +1,206 @@
+"""Start-up and shutdown of the programs: banner, log, configuration listing."""
+
+import os
+import re
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from orvex_harness import EngineRun, built_releases, parse_log  # noqa: E402
+
+NALIMOV_DEFAULT = r"C:\Users\Ferol\TB3;C:\Users\Ferol\TB4;C:\Users\Ferol\TB5;D:\TB5"
+MEMORY_LINE = re.compile(r"^Total RAM: (\d+)MB, free RAM: (\d+)MB\.$")
+PROCESSORS_LINE = re.compile(r"^Number of processors: [1-9]\d*\.$")
+
+
+def listing(records):
+    """The configuration listing: the O records from its title on."""
+    texts = [r.text for r in records if r.kind == "O"]
+    start = texts.index("Orvex's configuration:")
+    end = next(i for i in range(start, len(texts)) if texts[i].startswith("Number of processors: "))
+    return texts[start:end + 1]
+
+
+def check_machine_lines(test, lines):
+    """The last three listing lines; returns the lines before them."""
+    test.assertEqual(lines[-3], "0 pieces Nalimov's database found.")
+    memory = MEMORY_LINE.match(lines[-2])
+    test.assertIsNotNone(memory, lines[-2])
+    test.assertGreater(int(memory.group(1)), 0)
+    test.assertLessEqual(int(memory.group(2)), int(memory.group(1)))
+    test.assertRegex(lines[-1], PROCESSORS_LINE)
+    return lines[:-3]
+
+
+class StartupTest(unittest.TestCase):
+
+    def test_quit_in_empty_directory(self):
+        with EngineRun() as engine:
+            result = engine.run("quit\n")
+            self.assertEqual(result.returncode, 0)
+            self.assertEqual(len(result.lines), 2, result.stdout)
+            self.assertTrue(result.lines[0].startswith("Orvex 8.75 "), result.lines[0])
+            self.assertGreater(len(result.lines[0]), len("Orvex 8.75 "))
+            self.assertEqual(result.lines[1], "feature done=0")
+            self.assertEqual(result.stderr, "")
+            # Without log_file there is no log: the directory stays empty.
+            self.assertEqual(os.listdir(engine.directory), [])
+
+    def test_every_program_names_itself(self):
+        for release in built_releases():
+            with self.subTest(release=release), EngineRun(release=release) as engine:
+                result = engine.run("quit\n")
+                self.assertEqual(result.returncode, 0)
+                # The blank matters: "Orvex 5.0 " is not "Orvex 5.22".
+                self.assertTrue(result.lines[0].startswith("Orvex %s " % release), result.stdout)
+                self.assertEqual(result.lines[1:], ["feature done=0"])
+
+    def test_end_of_input_ends_program(self):
+        for text in ["", "xboard\n", "xboard"]:
+            with self.subTest(input=text), EngineRun() as engine:
+                result = engine.run(text, timeout=30)
+                self.assertEqual(result.returncode, 0)
+                self.assertEqual(result.lines[1:], ["feature done=0"])
+
+    def test_crlf_input_line_ends(self):
+        with EngineRun() as engine:
+            result = engine.run("quit\r\n", timeout=30)
+            self.assertEqual(result.returncode, 0)
+
+    def test_log_holds_banner_and_default_listing(self):
+        with EngineRun(ini="log_file=orvex.log\n") as engine:
+            result = engine.run("quit\n")
+            self.assertEqual(result.returncode, 0)
+            records = parse_log(engine.read("orvex.log"))
+
+        # Output records repeat standard output exactly, stamped in order.
+        self.assertEqual([(r.kind, r.text) for r in records[:2]],
+                         [("O", result.lines[0]), ("O", "feature done=0")])
+        stamps = [r.stamp for r in records]
+        self.assertTrue(all(s is not None for s in stamps))
+        self.assertEqual(stamps, sorted(stamps))
+
+        lines = check_machine_lines(self, listing(records))
+        self.assertEqual(lines, [
+            "Orvex's configuration:",
+            "OrvexBook.bk does not exist!",
+            "nalimov_database=" + NALIMOV_DEFAULT,
+            "log_file=orvex.log",
+            "number_of_processors=1",
+            "give_up_margin=-30000",
+            "transp_size=128",
+            "pawns_size=16",
+            "level_moves=1",
+            "level_time=100",
+            "level_increment=0",
+            "pondering=easy",
+            "opening_book=OrvexBook.bk",
+            "use_hints=on",
+            "show_detailed_thinking=on",
+            "optimize_time=on",
+            "beep_after_move=off",
+            "claim_time_exceed=on",
+            "tell_command=",
+        ])
+        # Nothing of the listing reaches standard output.
+        self.assertNotIn("Orvex's configuration:", result.stdout)
+
+    def test_listing_shows_configured_values(self):
+        ini = ("; level_time=1\r\n"
+               "level_time=abc\r\n"
+               "level_time=7\r\n"
+               "Level_Moves=40\r\n"
+               "level_increment= 12\r\n"
+               "pondering= hard\r\n"
+               "number_of_processors=-1\r\n"
+               "max_transp_size=0\r\n"
+               "=ignored\r\n"
+               "opening_book=book.bk\r\n"
+               "log_file=run.log\r\n"
+               "tell_command=whisper=all\r\n")
+        with EngineRun(ini=ini, files={"book.bk": b""}) as engine:
+            self.assertEqual(engine.run("quit\n").returncode, 0)
+            lines = listing(parse_log(engine.read("run.log")))
+        # The book exists and so does Orvex.ini: no missing-file lines.
+        self.assertEqual(lines[1], "nalimov_database=" + NALIMOV_DEFAULT)
+        for expected in ["log_file=run.log", "level_time=0", "level_moves=1",
+                         "level_increment=12", "pondering= hard", "number_of_processors=-1",
+                         "transp_size=0", "opening_book=book.bk", "tell_command=whisper=all"]:
+            self.assertIn(expected, lines)
+
+    def test_missing_files_are_logged_only(self):
+        # 8.75 has no log without Orvex.ini, so the missing-file lines show
+        # through 5.22, whose log is on by default (in TEMP).
+        if "5.22" not in built_releases():
+            self.skipTest("5.22 not built")
+        with EngineRun(release="5.22") as engine:
+            result = engine.run("quit\n")
+            self.assertEqual(result.stdout.count("does not exist"), 0)
+            lines = listing(parse_log(engine.read("Orvex.log")))
+        self.assertEqual(lines[1:3], ["OrvexBook.bk does not exist!", "Orvex.ini does not exist!"])
+        self.assertIn("log_file=" + os.path.join(engine.directory, "Orvex.log"), lines)
+
+    def test_existing_log_is_appended(self):
+        with EngineRun(ini="log_file=orvex.log\n", files={"orvex.log": "earlier run\n"}) as engine:
+            engine.run("quit\n")
+            text = engine.read("orvex.log")
+        self.assertTrue(text.startswith("earlier run\nO: ("), text[:40])
+
+
+class OlderReleaseListingTest(unittest.TestCase):
+    """The listing and the record format follow the release."""
+
+    def run_release(self, release, ini="log_file=orvex.log\n"):
+        if release not in built_releases():
+            self.skipTest(release + " not built")
+        with EngineRun(ini=ini, release=release) as engine:
+            self.assertEqual(engine.run("quit\n").returncode, 0)
+            return parse_log(engine.read("orvex.log"))
+
+    def test_751(self):
+        records = self.run_release("7.51")
+        self.assertTrue(all(r.stamp is not None for r in records))
+        lines = check_machine_lines(self, listing(records))
+        self.assertNotIn("number_of_processors=1", lines)
+        self.assertIn("transp_size=128", lines)
+
+    def test_615_to_470_size_tables_by_entries(self):
+        for release in ["6.15", "5.22", "5.0", "4.7"]:
+            if release not in built_releases():
+                continue
+            with self.subTest(release=release):
+                records = self.run_release(release)
+                # No time stamps before 7.51.
+                self.assertTrue(all(r.stamp is None for r in records))
+                lines = listing(records)
+                self.assertIn("transp_size=3145727", lines)
+                self.assertIn("pawns_size=196607", lines)
+                self.assertIn("number_of_processors=1", lines)
+                self.assertEqual(any(l.startswith("tell_command=") for l in lines),
+                                 release in ("6.15", "5.22"))
+                self.assertEqual("OrvexBook.bk does not exist!" in lines,
+                                 release in ("6.15", "5.22"))
+                self.assertEqual("hints=1" in lines, release == "4.7")
+                self.assertEqual("use_hints=on" in lines, release != "4.7")
+
+    def test_276_order(self):
+        lines = check_machine_lines(self, listing(self.run_release("2.76")))
+        self.assertEqual(lines, [
+            "Orvex's configuration:",
+            "nalimov_database=",
+            "transp_size=3145727",
+            "pawns_size=196607",
+            "level_moves=0",
+            "level_time=5",
+            "level_increment=0",
+            "pondering=hard",
+            "give_up_margin=-30000",
+            "log_file=orvex.log",
+            "opening_book=",
+            "use_hints=on",
+            "show_detailed_thinking=on",
+        ])
+
+
+if __name__ == "__main__":
+    unittest.main()

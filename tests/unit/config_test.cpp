@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/config.h"
+#include "test_files.h"
+
+namespace {
+
+// One file that exercises every line rule at once; each expectation below
+// names the line it is about.
+const std::string FIXTURE =
+    "; level_time=1\n"            // comment
+    "no separator here\n"         // dropped
+    "=7\n"                        // empty key: dropped
+    "\n"                          // empty line
+    "level_time=5\n"
+    "level_time=9\n"              // later duplicate: ignored
+    "Level_Moves=40\n"            // other case: a different key
+    "level_moves =40\n"           // blank before '=' belongs to the key
+    "level_increment= 12x\n"      // atoi skips the blank, stops at 'x'
+    "give_up_margin=abc\n"        // no digits: present, so 0
+    "pondering= hard\n"           // blank before the word: off
+    "beep_after_move=on\r\n"      // CRLF line end
+    "claim_time_exceed=ON\r\n"    // wrong case: off
+    "tell_command=whisper=all\n"  // value keeps the second '='
+    "log_file=\n"                 // present, empty value
+    " spaced = value \n";         // nothing trimmed
+
+class ConfigurationTest : public ::testing::Test {
+ protected:
+  ScratchDirectory scratch_;
+};
+
+TEST_F(ConfigurationTest, LineRules) {
+  const CConfiguration configuration(scratch_.Write("Orvex.ini", FIXTURE));
+
+  EXPECT_EQ(configuration.GetInt("level_time", 100), 5);
+  EXPECT_EQ(configuration.FindKey(";level_time"), -1);
+  EXPECT_EQ(configuration.FindKey("; level_time"), -1);
+  EXPECT_EQ(configuration.FindKey("no separator here"), -1);
+  EXPECT_EQ(configuration.FindKey(""), -1);
+
+  EXPECT_EQ(configuration.GetInt("level_moves", 1), 1);
+  EXPECT_EQ(configuration.GetInt("Level_Moves", 1), 40);
+  EXPECT_EQ(configuration.GetInt("level_moves ", 1), 40);
+
+  EXPECT_EQ(configuration.GetInt("level_increment", 3), 12);
+  EXPECT_EQ(configuration.GetString("level_increment", ""), " 12x");
+  EXPECT_EQ(configuration.GetInt("give_up_margin", -30000), 0);
+
+  EXPECT_FALSE(IsPonderingHard(configuration.GetString("pondering", "easy")));
+  EXPECT_TRUE(configuration.GetSwitch("beep_after_move", "off"));
+  EXPECT_EQ(configuration.GetString("beep_after_move", ""), "on");
+  EXPECT_FALSE(configuration.GetSwitch("claim_time_exceed", "on"));
+
+  EXPECT_EQ(configuration.GetString("tell_command", ""), "whisper=all");
+  EXPECT_EQ(configuration.GetString("log_file", "default.log"), "");
+  EXPECT_EQ(configuration.GetString(" spaced ", ""), " value ");
+  EXPECT_EQ(configuration.FindKey("spaced"), -1);
+
+  // Only the kept lines, in file order.
+  const std::vector<std::string> expectedKeys = {
+      "level_time",      "level_time",     "Level_Moves",     "level_moves ",
+      "level_increment", "give_up_margin", "pondering",       "beep_after_move",
+      "claim_time_exceed", "tell_command", "log_file",        " spaced "};
+  EXPECT_EQ(configuration.keys, expectedKeys);
+  ASSERT_EQ(configuration.values.size(), configuration.keys.size());
+  EXPECT_EQ(configuration.FindKey("level_time"), 0);
+  EXPECT_EQ(configuration.FindKey("Level_Moves"), 2);
+}
+
+TEST_F(ConfigurationTest, AbsentKeysGiveDefaults) {
+  const CConfiguration configuration(scratch_.Write("Orvex.ini", "level_time=5\n"));
+  EXPECT_EQ(configuration.FindKey("max_transp_size"), -1);
+  EXPECT_EQ(configuration.GetInt("max_transp_size", 128), 128);
+  EXPECT_EQ(configuration.GetString("opening_book", "OrvexBook.bk"), "OrvexBook.bk");
+  EXPECT_TRUE(configuration.GetSwitch("use_hints", "on"));
+  EXPECT_FALSE(configuration.GetSwitch("beep_after_move", "off"));
+}
+
+TEST_F(ConfigurationTest, MissingFileLeavesStoreEmpty) {
+  const CConfiguration configuration(scratch_.File("absent.ini"));
+  EXPECT_TRUE(configuration.keys.empty());
+  EXPECT_TRUE(configuration.values.empty());
+  EXPECT_EQ(configuration.GetInt("level_time", 100), 100);
+}
+
+TEST_F(ConfigurationTest, OverlongLineEndsReading) {
+  // 9,999 characters still fit; 10,000 end the file there.
+  const std::string fits = "fits=" + std::string(MAX_FILE_LINE_LENGTH - 1 - 5, 'a');
+  const std::string overlong = "long=" + std::string(MAX_FILE_LINE_LENGTH - 5, 'b');
+  ASSERT_EQ(fits.size(), MAX_FILE_LINE_LENGTH - 1);
+  ASSERT_EQ(overlong.size(), MAX_FILE_LINE_LENGTH);
+
+  const CConfiguration configuration(scratch_.Write(
+      "Orvex.ini", "before=1\n" + fits + "\r\n" + overlong + "\nafter=2\n"));
+  EXPECT_EQ(configuration.GetInt("before", 0), 1);
+  EXPECT_EQ(configuration.GetString("fits", "").size(), fits.size() - 5);
+  EXPECT_EQ(configuration.FindKey("long"), -1);
+  EXPECT_EQ(configuration.FindKey("after"), -1);
+}
+
+TEST_F(ConfigurationTest, SwitchWordsAreExact) {
+  struct Case {
+    const char* value;
+    bool on;
+    bool hard;
+  };
+  const Case cases[] = {{"on", true, false},   {"ON", false, false}, {" on", false, false},
+                        {"on ", false, false}, {"off", false, false}, {"hard", false, true},
+                        {"Hard", false, false}, {" hard", false, false}, {"", false, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsSwitchOn(c.value), c.on) << '"' << c.value << '"';
+    EXPECT_EQ(IsPonderingHard(c.value), c.hard) << '"' << c.value << '"';
+  }
+}
+
+TEST_F(ConfigurationTest, ReadFileLinesAppendsNonEmptyLines) {
+  std::vector<std::string> lines = {"kept"};
+  ReadFileLines(scratch_.Write("games.txt", "e4 e5\r\n\r\n\nNf3\n\tlast"), lines);
+  EXPECT_EQ(lines, (std::vector<std::string>{"kept", "e4 e5", "Nf3", "\tlast"}));
+
+  ReadFileLines(scratch_.File("absent.txt"), lines);
+  EXPECT_EQ(lines.size(), 4u);
+}
+
+TEST_F(ConfigurationTest, FileExists) {
+  EXPECT_TRUE(FileExists(scratch_.Write("present.bk", "")));
+  EXPECT_FALSE(FileExists(scratch_.File("absent.bk")));
+  EXPECT_FALSE(FileExists(scratch_.File("")));  // the scratch directory itself
+}
+
+}  // namespace

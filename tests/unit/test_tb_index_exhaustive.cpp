@@ -1,0 +1,194 @@
+// Every legal three- and four-man position, for both sides to move: its
+// index lies inside the file, the largest one ends the file exactly, and two
+// positions share an index only when the table's symmetries make them one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tablebase/index_blocks.h"
+#include "tb_index_support.h"
+#include "tb_legality.h"
+
+using namespace tbtest;
+
+namespace {
+
+struct CResult {
+  std::string failure;
+  std::uint64_t largest = 0;
+  std::uint64_t legal = 0;
+};
+
+// Walks every placement of the men (like men ascending), plus, in tables
+// with pawns on both sides, every position right after a double step that
+// the side to move can capture en passant.
+class CExhaustiveCheck {
+ public:
+  CExhaustiveCheck(const CTableFunctions& t, bool whiteToMove, int kingStride)
+      : table_(t), whiteToMove_(whiteToMove), kingStride_(kingStride), layout_(LayoutOf(t.name)) {
+    const CTableDescriptor* d = GetTableDescriptor(IdOf(t.name));
+    size_ = d->positions[whiteToMove ? 0 : 1];
+    space_ = whiteToMove ? t.whiteSpace() : t.blackSpace();
+    owner_.assign(space_, UINT32_MAX);
+    bool whitePawn = false, blackPawn = false;
+    for (int i = 0; i < layout_.count; ++i)
+      if (layout_.type[i] == PAWN) (layout_.white[i] ? whitePawn : blackPawn) = true;
+    pawns_ = whitePawn || blackPawn;
+    pawnsBothSides_ = whitePawn && blackPawn;
+  }
+
+  CResult Run() {
+    Place(0);
+    return result_;
+  }
+
+ private:
+  static int IdOf(const char* name) {
+    for (int id = 1; id <= TABLE_COUNT; ++id)
+      if (std::string(GetTableDescriptor(id)->name) == name) return id;
+    return 0;
+  }
+
+  void Place(int man) {
+    if (!result_.failure.empty()) return;
+    if (man >= layout_.count || man >= 6) {
+      Visit();
+      return;
+    }
+    const bool pawn = layout_.type[man] == PAWN;
+    int from = pawn ? 8 : 0;
+    const int to = pawn ? 55 : 63;
+    const int step = man < 2 ? kingStride_ : 1;
+    if (man > 0 && layout_.likePrev[man]) from = std::max(from, sq_[man - 1] + 1);
+    for (int s = from; s <= to; s += step) {
+      bool free = true;
+      for (int i = 0; i < man; ++i) free = free && sq_[i] != s;
+      if (!free || (man == 1 && Touch(sq_[0], s))) continue;
+      sq_[man] = s;
+      Place(man + 1);
+    }
+  }
+
+  void Visit() {
+    if (!IsLegal(layout_, sq_, whiteToMove_)) return;
+    Check(-1);
+    if (pawnsBothSides_)
+      for (int ep : EnPassantSquares()) Check(ep);
+  }
+
+  // Squares the side to move could capture onto if the other side's pawn
+  // had just made a double step.
+  std::vector<int> EnPassantSquares() const {
+    std::vector<int> squares;
+    int pawnsOfTable[2] = {0, 0};
+    for (int i = 2; i < layout_.count; ++i)
+      if (layout_.type[i] == PAWN) ++pawnsOfTable[layout_.white[i] ? 0 : 1];
+    if (!pawnsOfTable[0] || !pawnsOfTable[1]) return squares;
+    for (int i = 2; i < layout_.count; ++i) {
+      if (layout_.type[i] != PAWN || layout_.white[i] == whiteToMove_) continue;
+      const int stepper = sq_[i];
+      if (RankOf(stepper) != (whiteToMove_ ? 4 : 3)) continue;
+      const int ep = whiteToMove_ ? stepper + 8 : stepper - 8;
+      const int origin = whiteToMove_ ? stepper + 16 : stepper - 16;
+      bool clear = true, capturer = false;
+      for (int j = 0; j < layout_.count; ++j) {
+        clear = clear && sq_[j] != ep && sq_[j] != origin;
+        if (layout_.type[j] == PAWN && layout_.white[j] == whiteToMove_ && RankOf(sq_[j]) == RankOf(stepper) &&
+            std::abs(FileOf(sq_[j]) - FileOf(stepper)) == 1)
+          capturer = true;
+      }
+      if (clear && capturer) squares.push_back(ep);
+    }
+    return squares;
+  }
+
+  TableIndex IndexOf(const int* sq, int ep) {
+    board_.Set(sq[0], sq[1], layout_.count - 2, layout_.type + 2, layout_.white + 2, sq + 2);
+    const TableIndexFunction f = whiteToMove_ ? table_.whiteToMove : table_.blackToMove;
+    return f(board_.WhiteView(), board_.BlackView(), ep, 0);
+  }
+
+  void Check(int ep) {
+    const TableIndex index = IndexOf(sq_, ep);
+    ++result_.legal;
+    result_.largest = std::max<std::uint64_t>(result_.largest, index);
+    if (index >= size_) {
+      Fail("index " + std::to_string(index) + " past the file's " + std::to_string(size_), ep);
+      return;
+    }
+    const auto code = static_cast<std::uint32_t>(CanonicalCode(layout_, sq_, ep, whiteToMove_, pawns_));
+    if (owner_[index] == UINT32_MAX) {
+      owner_[index] = code;
+    } else if (owner_[index] != code) {
+      Fail("index " + std::to_string(index) + " shared by positions that are not mirror images", ep);
+    }
+  }
+
+  void Fail(const std::string& what, int ep) {
+    std::ostringstream out;
+    out << table_.name << (whiteToMove_ ? " W: " : " B: ") << what << " at";
+    for (int i = 0; i < layout_.count; ++i) out << ' ' << sq_[i];
+    out << " ep " << ep;
+    result_.failure = out.str();
+  }
+
+  const CTableFunctions& table_;
+  bool whiteToMove_;
+  int kingStride_;
+  CMenLayout layout_;
+  bool pawns_ = false;
+  bool pawnsBothSides_ = false;
+  TableIndex size_ = 0;
+  std::uint64_t space_ = 0;
+  std::vector<std::uint32_t> owner_;
+  int sq_[6] = {};
+  CTestBoard board_;
+  CResult result_;
+};
+
+#ifdef NDEBUG
+constexpr int KING_STRIDE = 1;  // every position
+#else
+constexpr int KING_STRIDE = 7;  // sanitizer builds: a spread of white kings
+#endif
+
+TEST(TablebaseIndexExhaustive, ThreeAndFourManTables) {
+  struct CJob {
+    const CTableFunctions* table;
+    bool whiteToMove;
+    CResult result;
+  };
+  std::vector<CJob> jobs;
+  for (const CTableFunctions& t : GetThreeFourManTables())
+    for (bool white : {true, false}) jobs.push_back({&t, white, {}});
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> workers;
+  const unsigned threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+  for (unsigned w = 0; w < threads; ++w)
+    workers.emplace_back([&] {
+      for (std::size_t j; (j = next++) < jobs.size();)
+        jobs[j].result = CExhaustiveCheck(*jobs[j].table, jobs[j].whiteToMove, KING_STRIDE).Run();
+    });
+  for (std::thread& t : workers) t.join();
+
+  for (const CJob& job : jobs) {
+    const std::string what = std::string(job.table->name) + (job.whiteToMove ? " W" : " B");
+    EXPECT_EQ(job.result.failure, "") << what;
+    EXPECT_GT(job.result.legal, 0u) << what;
+    if (KING_STRIDE == 1) {
+      const CTableDescriptor* d = nullptr;
+      for (int id = 1; id <= TABLE_COUNT; ++id)
+        if (std::string(GetTableDescriptor(id)->name) == job.table->name) d = GetTableDescriptor(id);
+      ASSERT_NE(d, nullptr);
+      EXPECT_EQ(job.result.largest + 1, d->positions[job.whiteToMove ? 0 : 1]) << what;
+    }
+  }
+}
+
+}  // namespace
