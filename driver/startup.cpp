@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "core/release.h"
 #include "core/text.h"
+#include "driver/book.h"
 #include "driver/config.h"
 #include "driver/settings.h"
 #include "platform/sysinfo.h"
@@ -29,7 +30,7 @@ void InitGlobals() {
   // TODO(search): clear them here.
 
   // 8. The opening book named by opening_book.
-  // TODO(book): load g_openingBook from ConfiguredOpeningBook().
+  g_openingBook = COpeningBook(ConfiguredOpeningBook());
 
   // 9. The last principal variation.
   // TODO(search): start g_lastPv empty.
