@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "book_fixtures.h"
+#include "core/root_search.h"
 #include "driver/book.h"
 #include "driver/book_choice.h"
 #include "driver/book_random.h"
@@ -299,6 +300,43 @@ TEST_F(BookChoice, BookIsUsedUpToTheFortyFirstHalfMove) {
       EXPECT_FALSE(move);
     }
   }
+}
+
+// The hooks on a real root search: weights while the root list is built,
+// then the choice before any search.
+TEST_F(BookChoice, RootSearchHooks) {
+  auto game = StartPosition();
+  auto root = std::make_unique<CRootSearch>();
+  root->game = game.get();
+  InstallBookHooks(root->hooks);
+  const COpeningBook saved = g_openingBook;
+  g_openingBook = BookOf({{KeyAfter("c2c4"), 50}, {KeyAfter("g1f3"), 30}});
+
+  auto weightOf = [&](const char* move) {
+    for (int i = 0; i < root->rootMoveCount; ++i) {
+      if (root->rootMoves[i] == Coordinate(*game, move)) return root->bookWeights[i];
+    }
+    return -1;
+  };
+  root->useHints = true;
+  root->ClearForSearch();
+  ASSERT_EQ(root->GenerateRootMoves(), 3);
+  EXPECT_EQ(weightOf("c2c4"), 0);  // excluded in the initial position
+  EXPECT_EQ(weightOf("g1f3"), 30);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(root->Think(true), Coordinate(*game, "d2d4"));  // the hint
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+  root->useHints = false;
+  root->postThinking = true;
+  root->ClearForSearch();
+  ASSERT_EQ(root->GenerateRootMoves(), 3);
+  EXPECT_EQ(weightOf("c2c4"), 50);
+  testing::internal::CaptureStdout();
+  const CMove move = root->Think(true);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Book moves: c4 (62%, 50), Nf3 (37%, 30)\n");
+  EXPECT_TRUE(move == Coordinate(*game, "c2c4") || move == Coordinate(*game, "g1f3"));
+  g_openingBook = saved;
 }
 
 }  // namespace
