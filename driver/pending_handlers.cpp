@@ -7,5 +7,3 @@ void CEngine::AnnotateGame(const std::string& /*inputFile*/, const std::string& 
 void CEngine::SaveGame(const std::string& /*fileName*/) {}
 void CEngine::TestGenerators() {}
 void CEngine::TestEpd(const std::string& /*fileName*/, int /*searchMs*/, int /*pauseMs*/) {}
-void CEngine::CreateOpeningBook(const std::string& /*inputFile*/, const std::string& /*outputFile*/) {}
-void CEngine::CreateOpeningBookOld(const std::string& /*inputFile*/, const std::string& /*outputFile*/) {}
