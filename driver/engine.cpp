@@ -1,9 +1,7 @@
 #include "driver/engine.h"
 
-#include "driver/book.h"
 #include "driver/book_choice.h"
 #include "driver/config.h"
-#include "driver/hints.h"
 #include "driver/settings.h"
 
 CEngine::CEngine() {
@@ -50,9 +48,6 @@ void CEngine::ConfigureRootSearch() {
   rootSearch.icsMode = false;
   rootSearch.easyMove = false;
   rootSearch.probeTablebases = true;
-  rootSearch.hooks.chooseBookMove = ChooseBookMove;
-  rootSearch.hooks.bookWeight = [](const CRootSearch& root, HashKey rootKey, CMove move, HashKey keyAfter) {
-    return BookWeightOfMove(g_openingBook, &BuiltInHints(), root.useHints, rootKey, move, keyAfter);
-  };
+  InstallBookHooks(rootSearch.hooks);
   g_progressChar = '.';
 }
