@@ -1,4 +1,5 @@
 #include "core/thinking_state.h"
+#include "core/search.h"
 #include "core/transp.h"
 #include "driver/book_random.h"
 #include "driver/engine.h"
@@ -17,6 +18,7 @@ void CEngine::NewGame() {
   // Drops the predicted reply and any pondering; a "quit" already read
   // stays requested.
   g_thinkingState.Reset();
+  ResetSearchTables(position, false);
   g_transpTable.Clear();
   if (mode == MODE_ANALYZE) ThinkAndMove(false);
 }

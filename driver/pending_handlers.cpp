@@ -2,8 +2,6 @@
 // commands. Each does nothing until its real body replaces it here.
 #include "driver/engine.h"
 
-void CEngine::ThinkAndMove(bool /*ponderHit*/) {}
-
 void CEngine::AnnotateGame(const std::string& /*inputFile*/, const std::string& /*outputFile*/, int /*searchMs*/,
                            int /*margin*/) {}
 void CEngine::SaveGame(const std::string& /*fileName*/) {}

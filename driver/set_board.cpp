@@ -1,5 +1,6 @@
 #include "core/fen.h"
 #include "core/thinking_state.h"
+#include "core/search.h"
 #include "core/transp.h"
 #include "driver/book_random.h"
 #include "driver/engine.h"
@@ -22,6 +23,7 @@ bool CEngine::SetBoard(const std::string& placement, const std::string& side, co
   computerOpponent = false;
   g_thinkingState.ClearPonderMoves();
   DisplayBoard();
+  ResetSearchTables(position, false);
   g_transpTable.Clear();
   if (mode == MODE_ANALYZE) ThinkAndMove(false);
   return true;
