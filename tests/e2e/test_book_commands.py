@@ -73,6 +73,20 @@ class BookCommandsTest(unittest.TestCase):
             self.assertIn("OrvexBook.bk is not a valid opening book (the file is shorter than its record count); "
                           "playing without a book.", texts)
 
+    def test_engine_plays_from_the_book_it_just_built(self):
+        games = "d4 d5\nd4 d5\nd4 d5\n"
+        with EngineRun(ini="use_hints=off\n", files={"games.txt": games}) as engine:
+            result = engine.run("xboard\npost\ncreate_opening_book games.txt new.bk\nnew\ngo\nquit\n")
+            self.assertIn("0 0 0 0 Book moves: d4 (100%, 3)", result.lines)
+            self.assertIn("move d2d4", result.lines)
+
+    def test_hint_in_the_initial_position(self):
+        # With the hints on, the first move needs no book at all.
+        with EngineRun() as engine:
+            result = engine.run("xboard\npost\nnew\ngo\nquit\n")
+            self.assertIn("move d2d4", result.lines)
+            self.assertFalse(any("Book moves:" in line for line in result.lines))
+
 
 if __name__ == "__main__":
     unittest.main()
