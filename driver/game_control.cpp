@@ -12,6 +12,8 @@
 #include "core/transp.h"
 #include "driver/engine.h"
 #include "driver/game_rules.h"
+#include "driver/input_thread.h"
+#include "driver/queue.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 
@@ -23,6 +25,16 @@ namespace {
 // search) is played only when it is one of the legal moves here.
 bool IsLegalHere(CPosition& position, CMove move) {
   return move && FindLegalMove(position, MoveToCoordinates(move)) == move;
+}
+
+// Arms the move timer for a search about to begin. Starting the timer
+// clears a stop request; one whose line still waits in the queue was meant
+// for this search (it arrived while the command before it ran, e.g.
+// "analyze" at once followed by "exit"), so it is raised again rather than
+// lost, which would leave an analysis or a ponder search running for good.
+void StartMoveTimer(std::int64_t allotmentMs) {
+  g_moveTimer.Start(allotmentMs);
+  if (g_commandQueue.HoldsLine(IsStopLine)) g_moveTimer.RequestStop();
 }
 
 }  // namespace
@@ -143,7 +155,7 @@ void CEngine::ReportSearchStatistics() {
 }
 
 void CEngine::ThinkAndMove(bool ponderHit) {
-  g_moveTimer.Start(ComputeMoveTime());
+  StartMoveTimer(ComputeMoveTime());
   const std::int64_t moveStart = platform::Ticks();
   PrepareRootSearch();
   if (CheckNoLegalMoves()) return;
@@ -198,12 +210,15 @@ void CEngine::ThinkAndMove(bool ponderHit) {
   UpdateOwnClock(moveStart);
   ResetSearchTables(position, true);
 
+  // The timer is armed before pondering is tested: the opponent's move may
+  // come at any moment, and its stop request must not be cleared after the
+  // test has seen pondering still on.
+  StartMoveTimer(ComputeMoveTime());
   const CMove predicted = g_thinkingState.GetPredictedMove();
   if (!ponderEnabled || !predicted || !g_thinkingState.IsPondering()) {
     g_thinkingState.SetPondering(false);
     return;
   }
-  g_moveTimer.Start(ComputeMoveTime());
   const int saved = position.MakeMove(predicted);
   PrepareRootSearch();
   if (rootSearch.GenerateRootMoves() == 3) {

@@ -25,14 +25,6 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-bool IsStopLine(const std::string& line) {
-  if (line == "?" || line == "new" || line == "force" || line == "remove" || line == "undo") return true;
-  if constexpr (HAS_ANALYZE) {
-    if (line == "exit") return true;
-  }
-  return StartsWith(line, "result");
-}
-
 void StopSearch() {
   g_thinkingState.SetPondering(false);
   g_moveTimer.RequestStop();
@@ -84,6 +76,14 @@ void FinishWithQuit() {
 }
 
 }  // namespace
+
+bool IsStopLine(const std::string& line) {
+  if (line == "?" || line == "new" || line == "force" || line == "remove" || line == "undo") return true;
+  if constexpr (HAS_ANALYZE) {
+    if (line == "exit") return true;
+  }
+  return StartsWith(line, "result");
+}
 
 bool HandleInputLine(std::string line) {
   LogLine(line, LOG_READ);

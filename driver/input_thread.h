@@ -13,3 +13,7 @@ void InputThreadProc();
 // effect on a running search, and queues it (the empty line only when it
 // stands for the predicted reply). Returns false once the line was "quit".
 bool HandleInputLine(std::string line);
+
+// The lines that end a running search ("?", "new", "force", "remove",
+// "undo", "exit" where analysis exists, any line beginning "result").
+bool IsStopLine(const std::string& line);

@@ -3,8 +3,9 @@
 
 // "otim" in centiseconds. A clock at or below one centisecond means the
 // interface shows the opponent's flag down; the game goes on until the
-// interface ends it.
+// interface ends it. An analysis is no game: nobody can win it on time.
 void CEngine::SetOpponentClock(int centiseconds) {
   opponentClock = centiseconds / 100;
-  if (centiseconds <= 1 && claimTimeExceed) PrintAndLog(engineIsWhite ? "1-0 {Time exceeded}" : "0-1 {Time exceeded}");
+  if (centiseconds <= 1 && claimTimeExceed && mode != MODE_ANALYZE)
+    PrintAndLog(engineIsWhite ? "1-0 {Time exceeded}" : "0-1 {Time exceeded}");
 }

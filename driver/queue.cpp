@@ -48,6 +48,17 @@ bool CQueue::HasLine() {
   return !empty_;
 }
 
+bool CQueue::HoldsLine(bool (*match)(const std::string&)) {
+  platform::SpinLockGuard guard(lock_);
+  if (empty_) return false;
+  int index = readIndex_;
+  do {
+    if (match(lines_[static_cast<std::size_t>(index)])) return true;
+    index = (index + 1) % capacity_;
+  } while (index != writeIndex_);
+  return false;
+}
+
 std::string CQueue::Pop() {
   itemsLock_.Lock();
   platform::SpinLockGuard guard(lock_);

@@ -39,6 +39,9 @@ class CQueue {
   std::string Get();
   std::string Pop();
   bool HasLine();
+  // Whether a waiting line matches (the consumer asks before a search, so
+  // that a stop line that came before the search began still ends it).
+  bool HoldsLine(bool (*match)(const std::string&));
 
   int Capacity() const { return capacity_; }
 
