@@ -95,6 +95,10 @@ class AllotmentTest(unittest.TestCase):
         ("increment 2 s, 20 s left, pondering", ["level 0 5 2", "hard", "time 2000"], 2000),
         ("increment 2 s, 10 s left", ["level 0 5 2", "time 1000"], 1000),
         ("increment 2 s, 60 s left, pondering", ["level 0 5 2", "hard", "time 6000"], 4500),
+        # Clocks the interface should never send still give a short search.
+        ("own clock below zero", ["level 0 5 0", "time -100"], 20),
+        ("opponent clock below zero", ["level 0 5 0", "otim -500"], 10000),
+        ("no time at all", ["level 0 0 0"], 20),
     ]
 
     def test_allotment_by_time_control(self):
@@ -119,6 +123,26 @@ class AllotmentTest(unittest.TestCase):
             self.assertFalse([l for l in lines if l.startswith(("Move time", "Predicted", "On my clock"))])
             logged = [t for t in engine.log_lines() if t.startswith("Move time = 10000ms.")]
             self.assertEqual(len(logged), 1)
+
+    def test_own_clock_after_the_move(self):
+        # (name, set-up, seconds on the clock after an instant move). A
+        # complete control sets the clock back to the base time.
+        cases = [
+            ("40 moves: white's first move starts a new control", ["level 40 5 0", "time 20000"], 300),
+            ("sudden death", ["level 0 5 0", "time 2000"], 20),
+            ("increment added", ["level 0 5 2", "time 2000"], 22),
+        ]
+        for name, setup, seconds in cases:
+            with self.subTest(name):
+                with Conversation() as engine:
+                    engine.send(*setup)
+                    engine.send(ONE_REPLY, "go")
+                    line = engine.expect("On my clock is: ")
+                    found = re.match(r"On my clock is: (\d+)min\. (\d+)s\.$", line)
+                    self.assertIsNotNone(found, line)
+                    left = int(found.group(1)) * 60 + int(found.group(2))
+                    # A loaded machine may take a rounded second for the move.
+                    self.assertIn(left, [seconds, seconds - 1] if seconds != 300 else [300], line)
 
     def test_a_clock_near_zero_still_gets_a_short_search_within_it(self):
         # One second left, no increment: never more than the clock holds.
@@ -296,6 +320,12 @@ class AnalysisTest(unittest.TestCase):
             everything = engine.process.received
             self.assertFalse([l for l in everything if l.startswith("move ")], everything)
             self.assertEqual(results_in(everything), [], lines)
+
+    def test_exit_right_after_analyze_ends_the_analysis(self):
+        # "exit" is read while "analyze" is still being set up.
+        with Conversation(console=False) as engine:
+            engine.send("analyze", "exit")
+            engine.lines_until_pong(1, timeout=30)
 
     def test_an_analysis_announces_no_result_and_never_resigns(self):
         cases = [

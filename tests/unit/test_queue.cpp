@@ -33,6 +33,27 @@ TEST(QueueTest, EverySlotIsUsableAndAFullRingRefusesWithoutLosingLines) {
   for (int i = 1; i <= 4; ++i) EXPECT_EQ(queue.Get(), std::to_string(i));
 }
 
+// The search asks whether a stop line waits; the scan must see every waiting
+// line, a full ring and one wrapped past the end included, and nothing taken.
+TEST(QueueTest, HoldsLineScansExactlyTheWaitingLines) {
+  auto isStop = [](const std::string& line) { return line == "stop"; };
+  CQueue queue(3);
+  EXPECT_FALSE(queue.HoldsLine(isStop)) << "empty ring";
+  queue.Put("stop");
+  queue.Put("a");
+  queue.Put("b");  // full
+  EXPECT_TRUE(queue.HoldsLine(isStop));
+  EXPECT_EQ(queue.Get(), "stop");
+  EXPECT_FALSE(queue.HoldsLine(isStop)) << "a line already taken";
+  queue.Put("stop");  // wraps to slot 0
+  EXPECT_TRUE(queue.HoldsLine(isStop));
+  EXPECT_EQ(queue.Get(), "a");
+  EXPECT_EQ(queue.Get(), "b");
+  EXPECT_TRUE(queue.HoldsLine(isStop));
+  EXPECT_EQ(queue.Get(), "stop");
+  EXPECT_FALSE(queue.HasLine());
+}
+
 TEST(QueueTest, PutWaitsForRoomInsteadOfDropping) {
   CQueue queue(2);
   queue.Put("a");
