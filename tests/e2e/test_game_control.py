@@ -477,6 +477,16 @@ class PonderTest(unittest.TestCase):
             engine.send("usermove " + reply)
             engine.expect("move ", 60)
 
+    def test_a_game_ended_by_the_engines_move_leaves_no_pondering_behind(self):
+        # Mate leaves nothing to ponder on; the next game's search must still
+        # end by the clock (a pondering flag left on would let it run on).
+        with Conversation("pondering=hard\n") as engine:
+            engine.send("post", "level 0 1 0", "otim 6000", "setboard 7k/8/6K1/8/8/8/8/R7 w - - 0 1", "go")
+            engine.expect("1-0 {White mates}")
+            engine.send("setboard r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", "go")
+            line = engine.expect("Move time = ", 60)
+            self.assertTrue(line.startswith("Move time = 2500ms."), line)
+
     def test_force_drops_the_prediction(self):
         # After "force" the predicted reply is just a move: "go" searches.
         with Conversation("pondering=hard\n") as engine:
