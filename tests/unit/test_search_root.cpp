@@ -388,6 +388,8 @@ TEST(GameRecordBounds, StoredPvStopsAtTheEnd) {
   EXPECT_GE(g_transpTable.Probe(Lo(key), Hi(key)), 0);
   auto after = std::make_unique<CPosition>();
   after->CopyFrom(*game);
+  after->moveCount = 0;
+  after->keyHistory[0] = after->hashKey;
   for (int i = 0; i < 3; ++i) after->MakeMove(walk[i]);
   EXPECT_LT(g_transpTable.Probe(Lo(after->hashKey), Hi(after->hashKey)), 0);
 }
