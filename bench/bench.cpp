@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
   // large and the bench must not depend on the stack.
   std::vector<CPosition> positions(1);
   long long total = 0;
+  if (!signatureOnly) std::printf(" #  move     score        nodes  position\n");
   const std::int64_t start = platform::Ticks();
   int index = 0;
   for (const BenchPosition& entry : BENCH_POSITIONS) {
