@@ -1,6 +1,9 @@
 // The program: start-up, the command loop, shutdown. No command-line
 // arguments are read.
 #include "core/tables.h"
+#include "core/transp.h"
+#include "driver/config.h"
+#include "driver/settings.h"
 #include "driver/engine.h"
 #include "driver/input_thread.h"
 #include "driver/startup.h"
@@ -17,7 +20,8 @@ int main() {
   PrintBanner();
 
   InitTables();
-  // TODO(hash tables): InitHashTables(max_transp_size, max_pawns_size);
+  InitHashTables(g_configuration.GetInt(KEY_TRANSP_SIZE, DEFAULT_TRANSP_SIZE),
+                 g_configuration.GetInt(KEY_PAWNS_SIZE, DEFAULT_PAWNS_SIZE));
   // TODO(tablebase): SetUpTablebasePaths(); InitTablebaseCache();
 
   PrintConfiguration();
