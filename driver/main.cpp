@@ -17,7 +17,7 @@ int main() {
   PrintBanner();
 
   InitTables();
-  // TODO(hash tables): InitHashTables(max_transp_size, max_pawns_size);
+  InitHashTablesFromConfiguration();
   // TODO(tablebase): SetUpTablebasePaths(); InitTablebaseCache();
 
   PrintConfiguration();
