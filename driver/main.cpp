@@ -1,9 +1,6 @@
 // The program: start-up, the command loop, shutdown. No command-line
 // arguments are read.
 #include "core/tables.h"
-#include "core/transp.h"
-#include "driver/config.h"
-#include "driver/settings.h"
 #include "driver/engine.h"
 #include "driver/input_thread.h"
 #include "driver/startup.h"
@@ -20,8 +17,7 @@ int main() {
   PrintBanner();
 
   InitTables();
-  InitHashTables(g_configuration.GetInt(KEY_TRANSP_SIZE, DEFAULT_TRANSP_SIZE),
-                 g_configuration.GetInt(KEY_PAWNS_SIZE, DEFAULT_PAWNS_SIZE));
+  InitHashTablesFromConfiguration();
   // TODO(tablebase): SetUpTablebasePaths(); InitTablebaseCache();
 
   PrintConfiguration();
