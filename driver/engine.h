@@ -10,6 +10,7 @@
 
 #include "core/move.h"
 #include "core/position.h"
+#include "core/root_search.h"
 
 enum EngineMode : int { MODE_PLAY = 0, MODE_FORCE = 1, MODE_ANALYZE = 2 };
 
@@ -22,6 +23,7 @@ class CEngine {
 
   // --- Fields ----------------------------------------------------------
   CPosition position;
+  CRootSearch rootSearch;  // searches `position`
   int movesPerControl = 0;  // 0: incremental or sudden-death play
   int baseTime = 0;         // seconds
   int increment = 0;        // seconds per move
@@ -34,10 +36,6 @@ class CEngine {
   bool ponderEnabled = false;
   bool beepAfterMove = false;
   bool claimTimeExceed = true;
-  // Opponent switches the protocol sets ("computer", "ics"); they belong to
-  // the root search context and move there with it.
-  bool computerOpponent = false;
-  bool icsMode = false;
 
   // --- command_loop.cpp: the loop and its dispatch ---------------------
   // Returns once the line "quit" has been taken.

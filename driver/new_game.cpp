@@ -1,5 +1,6 @@
 #include <cstdlib>
 
+#include "core/search.h"
 #include "core/thinking_state.h"
 #include "core/transp.h"
 #include "driver/engine.h"
@@ -14,10 +15,11 @@ void CEngine::NewGame() {
   engineIsWhite = false;
   ownClock = baseTime;
   opponentClock = 0;
-  computerOpponent = false;
+  rootSearch.computerOpponent = false;
   // Drops the predicted reply and any pondering; a "quit" already read
   // stays requested.
   g_thinkingState.Reset();
+  ResetSearchTables(position, false);
   g_transpTable.Clear();
   if (mode == MODE_ANALYZE) ThinkAndMove(false);
 }

@@ -1,6 +1,7 @@
 #include <cstdlib>
 
 #include "core/fen.h"
+#include "core/search.h"
 #include "core/thinking_state.h"
 #include "core/transp.h"
 #include "driver/engine.h"
@@ -20,9 +21,10 @@ bool CEngine::SetBoard(const std::string& placement, const std::string& side, co
   position.contemptHorizon = 0;
   // The engine plays the side that is not to move.
   engineIsWhite = position.sideToMove != WHITE;
-  computerOpponent = false;
+  rootSearch.computerOpponent = false;
   g_thinkingState.ClearPonderMoves();
   DisplayBoard();
+  ResetSearchTables(position, false);
   g_transpTable.Clear();
   if (mode == MODE_ANALYZE) ThinkAndMove(false);
   return true;
