@@ -201,6 +201,40 @@ class InputTest(unittest.TestCase):
                 check_sanitizers("\n".join(process.stderr_lines))
 
 
+class QuitTest(unittest.TestCase):
+    # 100 minutes for the game: a search that ignored the quit would take
+    # more than three minutes for its first move.
+    SLOW = "level 0 100 0\n"
+
+    def run_quickly(self, text, ini=None):
+        with EngineRun(ini=ini) as engine:
+            started = time.monotonic()
+            result = engine.run(text, timeout=60)
+            elapsed = time.monotonic() - started
+        check_sanitizers(result.stderr)
+        self.assertEqual(result.returncode, 0)
+        self.assertLess(elapsed, 20, "a search went on after quit")
+        return result
+
+    def test_quit_read_early_stops_every_later_search(self):
+        # The input thread reads all lines at once, so quit is requested
+        # before the first search starts; "new" must not forget it.
+        self.run_quickly("xboard\n" + self.SLOW + "go\nnew\ngo\nquit\n")
+
+    def test_quit_stops_a_running_search_and_pondering(self):
+        for ini, commands in [(None, "go"), ("pondering=hard\n", "go"), (None, "analyze")]:
+            with self.subTest(ini=ini, commands=commands):
+                with EngineRun(ini=ini) as engine:
+                    with engine.start() as process:
+                        process.send("xboard")
+                        process.send(self.SLOW.strip())
+                        process.send(commands)
+                        time.sleep(1.0)
+                        process.send("quit")
+                        self.assertEqual(process.wait(20), 0)
+                        check_sanitizers("\n".join(process.stderr_lines))
+
+
 class LogTest(unittest.TestCase):
     def test_read_input_and_output_records_come_in_order(self):
         with EngineRun(ini="log_file=orvex.log\n") as engine:
