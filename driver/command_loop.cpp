@@ -52,7 +52,7 @@ void CEngine::ExecuteCommand(const std::string& line) {
   } else if (is("black", 1)) {
     SetBlackToMove();
   } else if (HAS_ICS && is("computer", 1)) {
-    rootSearch.computerOpponent = true;
+    computerOpponent = true;
   } else if (is("display", 1)) {
     DisplayBoard();
   } else if (is("easy", 1)) {
@@ -66,7 +66,7 @@ void CEngine::ExecuteCommand(const std::string& line) {
   } else if (is("hard", 1)) {
     ponderEnabled = true;
   } else if (HAS_ICS && is("ics", 2)) {
-    rootSearch.icsMode = words[1] != "-";
+    icsMode = words[1] != "-";
   } else if (is("level", 4)) {
     movesPerControl = AtoI(words[1]);
     baseTime = AtoI(words[2]) * 60;

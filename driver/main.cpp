@@ -3,9 +3,9 @@
 #include "core/tables.h"
 #include "core/transp.h"
 #include "driver/config.h"
+#include "driver/settings.h"
 #include "driver/engine.h"
 #include "driver/input_thread.h"
-#include "driver/settings.h"
 #include "driver/startup.h"
 #include "platform/console.h"
 #include "platform/thread.h"
@@ -20,14 +20,8 @@ int main() {
   PrintBanner();
 
   InitTables();
-  if constexpr (HASH_SIZES_IN_MEGABYTES) {
-    InitHashTables(g_configuration.GetInt(KEY_TRANSP_SIZE, DEFAULT_TRANSP_SIZE),
-                   g_configuration.GetInt(KEY_PAWNS_SIZE, DEFAULT_PAWNS_SIZE));
-  } else {
-    // TODO(hash tables): size these releases by their entry counts
-    // (transp_size, pawns_size); until then they get the default sizes.
-    InitHashTables(DEFAULT_TRANSP_MEGABYTES, DEFAULT_PAWNS_MEGABYTES);
-  }
+  InitHashTables(g_configuration.GetInt(KEY_TRANSP_SIZE, DEFAULT_TRANSP_SIZE),
+                 g_configuration.GetInt(KEY_PAWNS_SIZE, DEFAULT_PAWNS_SIZE));
   // TODO(tablebase): SetUpTablebasePaths(); InitTablebaseCache();
 
   PrintConfiguration();

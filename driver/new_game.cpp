@@ -1,21 +1,20 @@
-#include <cstdlib>
-
-#include "core/search.h"
 #include "core/thinking_state.h"
+#include "core/search.h"
 #include "core/transp.h"
+#include "driver/book_random.h"
 #include "driver/engine.h"
 #include "platform/clock.h"
 
 // "new", "result" and the engine's construction. The time control and the
 // switches the interface set stay as they are.
 void CEngine::NewGame() {
-  std::srand(static_cast<unsigned>(platform::Ticks()));  // the book's choice among its moves
+  SeedBookRandom(static_cast<unsigned>(platform::Ticks()));  // the book's choice among its moves
   position.SetStartPosition();
   if (mode == MODE_FORCE) mode = MODE_PLAY;
   engineIsWhite = false;
   ownClock = baseTime;
   opponentClock = 0;
-  rootSearch.computerOpponent = false;
+  computerOpponent = false;
   // Drops the predicted reply and any pondering; a "quit" already read
   // stays requested.
   g_thinkingState.Reset();

@@ -1,9 +1,8 @@
-#include <cstdlib>
-
 #include "core/fen.h"
-#include "core/search.h"
 #include "core/thinking_state.h"
+#include "core/search.h"
 #include "core/transp.h"
+#include "driver/book_random.h"
 #include "driver/engine.h"
 #include "platform/clock.h"
 
@@ -13,7 +12,7 @@ bool CEngine::SetBoard(const std::string& placement, const std::string& side, co
                        const std::string& enPassant) {
   CPosition parsed;
   if (!ParseFen(placement, side, castling, enPassant, parsed)) return false;
-  std::srand(static_cast<unsigned>(platform::Ticks()));
+  SeedBookRandom(static_cast<unsigned>(platform::Ticks()));
   if (mode == MODE_PLAY) EnterForceMode();
   position = parsed;
   // The game record starts at this position.
@@ -21,7 +20,7 @@ bool CEngine::SetBoard(const std::string& placement, const std::string& side, co
   position.contemptHorizon = 0;
   // The engine plays the side that is not to move.
   engineIsWhite = position.sideToMove != WHITE;
-  rootSearch.computerOpponent = false;
+  computerOpponent = false;
   g_thinkingState.ClearPonderMoves();
   DisplayBoard();
   ResetSearchTables(position, false);

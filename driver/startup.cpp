@@ -6,6 +6,7 @@
 #include "core/release.h"
 #include "core/text.h"
 #include "core/thinking_state.h"
+#include "driver/book.h"
 #include "driver/config.h"
 #include "driver/queue.h"
 #include "driver/settings.h"
@@ -31,7 +32,7 @@ void InitGlobals() {
   // TODO(search): clear them here.
 
   // 8. The opening book named by opening_book.
-  // TODO(book): load g_openingBook from ConfiguredOpeningBook().
+  g_openingBook = COpeningBook(ConfiguredOpeningBook());
 
   // 9. The last principal variation.
   // TODO(search): start g_lastPv empty.
