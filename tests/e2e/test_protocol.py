@@ -2,6 +2,7 @@
 queue and the command loop seen from the interface's side."""
 
 import os
+import re
 import signal
 import sys
 import time
@@ -233,6 +234,34 @@ class QuitTest(unittest.TestCase):
                         process.send("quit")
                         self.assertEqual(process.wait(20), 0)
                         check_sanitizers("\n".join(process.stderr_lines))
+
+
+class PonderTest(unittest.TestCase):
+    MIDDLEGAME = "setboard r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 9"
+
+    def test_empty_line_plays_the_predicted_reply_once(self):
+        with EngineRun(ini="pondering=hard\nlog_file=orvex.log\n") as engine:
+            with engine.start() as process:
+                for line in ["force", self.MIDDLEGAME, "level 0 1 0", "go"]:
+                    process.send(line)
+                process.expect("move ")
+                predicted = process.expect("Predicted answer = ")
+                if predicted == "Predicted answer = ":
+                    self.skipTest("the search left no predicted reply")
+                # Two empty lines: only the first stands for the reply.
+                process.send("")
+                process.send("")
+                answer = process.expect("move ")
+                process.send("quit")
+                self.assertEqual(process.wait(20), 0)
+                check_sanitizers("\n".join(process.stderr_lines))
+            log = engine.read("orvex.log")
+        # The board diagrams span several log lines: pick the I records only.
+        taken = re.findall(r"^I: \(\d+\) (.*)$", log, re.MULTILINE)
+        self.assertEqual(len(taken), 6, taken)  # four commands, one reply, quit
+        self.assertRegex(taken[4], r"^[a-h][1-8][a-h][1-8][qrbn]?$")
+        self.assertNotIn("Bad move", "\n".join(process.received))
+        self.assertTrue(answer.startswith("move "))
 
 
 class LogTest(unittest.TestCase):
