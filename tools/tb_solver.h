@@ -6,8 +6,9 @@
 //
 // Values follow the table files: from the side to move's point of view,
 // mate in n moves is 32767 - n, mated in k moves (k = 0: checkmated now) is
-// -32765 + k, a draw 0. With the engine's score conversion a position and
-// its best successor then score exactly the negation of each other.
+// -32766 + k, a draw 0. The engine's score conversion turns them into
+// 20032 - 2n and -(20032 - 2k): a lost position scores exactly the negation
+// of its best successor, a won one two points less (one move further off).
 #pragma once
 
 #include <algorithm>
@@ -28,7 +29,7 @@
 namespace tbsolve {
 
 inline constexpr int WIN_BASE = 32767;
-inline constexpr int LOSS_BASE = -32765;
+inline constexpr int LOSS_BASE = -32766;
 
 constexpr int WinValue(int moves) { return WIN_BASE - moves; }
 constexpr int LossValue(int moves) { return LOSS_BASE + moves; }
