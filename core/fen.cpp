@@ -64,6 +64,7 @@ bool ParsePlacement(const std::string& placement, CPosition& out) {
     if (square % 8 == 0) {
       square -= 16;
       rankJustCompleted = true;
+      lastWasDigit = false;  // "8888" describes four empty ranks
     }
   }
   return square < 0 && i == placement.size();

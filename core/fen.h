@@ -21,9 +21,9 @@ std::string PieceCellText(int pieceCode);
 // Placement: ranks 8 to 1, files a to h; the slashes may be left out, but a
 // slash is only accepted right after a completed rank. Refused: any other
 // character, a rank of more or fewer than eight squares, two digits in a
-// row, anything after the h1 square, fewer than 64 squares, pawns on the
-// first or eighth rank, other than exactly one king per side, and the side
-// not to move in check.
+// row within a rank, anything after the h1 square, fewer than 64 squares,
+// pawns on the first or eighth rank, other than exactly one king per side,
+// and the side not to move in check.
 // Side: exactly "w" is white to move, any other text black.
 // Castling: the letters K, Q, k, q anywhere in the field; a right whose
 // king and rook are not on their home squares is dropped.

@@ -99,6 +99,10 @@ class CPosition {
   std::string DrawBoardFlipped() const;
 
   // --- eval.cpp, eval_pawns.cpp, eval_pieces.cpp: static evaluation --------
+  // Evaluate scores for the side to move; every other term is white-view.
+  // Only bit 0 of ply is read (ply -1 from outside the search is odd).
+  // EvaluatePawns fills passedPawns and must precede EvaluatePassedPawns and
+  // EvaluateRooks; the piece terms add to kingAttackWeight.
   int Evaluate(int alpha, int beta, int ply);
   int GetWinChances() const;
   int EvaluateKingPlacement() const;
@@ -106,7 +110,13 @@ class CPosition {
   int EvaluatePawns();
   int EvaluatePassedPawns();
   int EvaluateDevelopment() const;
+  // Both kings' parts and the test against the enemy queens; ply is read
+  // only by the earlier releases' form of the term.
   int EvaluateKingSafety(int ply);
+  int EvaluateWhiteKingSafety() const;  // the white king's part alone
+  int EvaluateBlackKingSafety() const;  // the black king's part alone
+  int CountWhiteKingAttacks() const;
+  int CountBlackKingAttacks() const;
   int EvaluateKnights();
   int EvaluateBishops();
   int EvaluateRooks();

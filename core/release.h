@@ -41,6 +41,10 @@ inline constexpr int MAX_ITERATIONS = MAX_PLY;
 inline constexpr int MOVE_LIST_SIZE = 256;
 static_assert(MOVE_LIST_SIZE >= MAX_MOVES);
 
+// In-tree tablebase probes after a capture or promotion: 8.32 and 7.51
+// probe after every one, the others only with more than 10 plies left.
+inline constexpr bool TB_PROBE_AFTER_EVERY_CAPTURE = RELEASE == 832 || RELEASE == 751;
+
 // Game history: the nominal capacity of a game record, plus room for the
 // plies the search appends on its copy (each ply may add a null move too)
 // and for the hash-line walk. The driver refuses a move once a game

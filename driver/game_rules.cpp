@@ -41,7 +41,7 @@ std::int64_t MoveTimeCap(int ownClockSeconds) {
 }
 
 std::int64_t ComputeMoveTime(const CTimeControl& control) {
-  if (control.mode == MODE_ANALYZE) return 86400000;
+  if (control.analyzing) return 86400000;
 
   const std::int64_t own = control.ownClock;
   std::int64_t t;

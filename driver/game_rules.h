@@ -15,15 +15,13 @@ bool IsFiftyMoveDraw(const CPosition& position);
 // Two bare kings, or three men one of which is a knight or a bishop.
 bool IsInsufficientMaterial(const CPosition& position);
 
-enum EngineMode : int { MODE_PLAY = 0, MODE_FORCE = 1, MODE_ANALYZE = 2 };
-
 struct CTimeControl {
   int movesPerControl = 0;  // 0: incremental or sudden death
   int increment = 0;        // seconds
   int ownClock = 0;         // seconds left on the engine's clock
   int opponentClock = 0;    // seconds; 0 or less while unknown
   bool ponderEnabled = false;
-  int mode = MODE_PLAY;
+  bool analyzing = false;   // analysis runs until a stop line
   int moveCount = 0;        // half-moves played in the game
 };
 

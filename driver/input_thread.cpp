@@ -1,15 +1,12 @@
 #include "driver/input_thread.h"
 
 #include "core/log.h"
+#include "core/movetext.h"
 #include "core/release.h"
 #include "core/thinking_state.h"
 #include "driver/queue.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-
-// Move text helpers of the core (declared here until their header lands).
-std::string MoveToCoordinates(CMove move);
-bool IsCoordinateMoveText(const std::string& text);
 
 namespace {
 
@@ -19,7 +16,9 @@ constexpr const char* USERMOVE_WORD = "usermove";
 // The predicted reply this thread has already let through (as a hit or as
 // the reply an empty line stands for). The main thread leaves it set until
 // it has handled the move, so without this a second empty line would queue
-// the same reply again, to be played in the position after it.
+// the same reply again, to be played in the position after it. Forgotten
+// at every stop line and every miss: the next game may predict the same
+// move again.
 CMove g_usedPrediction;
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
@@ -57,6 +56,7 @@ void HandleMoveLine(std::string& line) {
   const bool isUsermove = StartsWith(line, USERMOVE_WORD);
   const std::string moveText = !isUsermove ? line : line.size() > 9 ? line.substr(9) : std::string();
   CMove predicted = g_thinkingState.GetPredictedMove();
+  if (!predicted) g_usedPrediction = CMove();
   if (predicted == g_usedPrediction) predicted = CMove();
   if (predicted && MoveToCoordinates(predicted) == moveText) {
     // Ponder hit: the running search goes on, from now on under the clock.
@@ -69,6 +69,7 @@ void HandleMoveLine(std::string& line) {
   } else {
     // A miss, a move while the engine thinks on its own time, or an empty
     // line asking it to move now.
+    g_usedPrediction = CMove();
     StopSearch();
   }
 }
@@ -88,6 +89,7 @@ bool HandleInputLine(std::string line) {
   LogLine(line, LOG_READ);
   if (IsStopLine(line)) {
     if (StartsWith(line, "result")) WaitForPendingStop();
+    g_usedPrediction = CMove();
     StopSearch();
   } else if (StartsWith(line, USERMOVE_WORD) || IsCoordinateMoveText(line) || line.empty()) {
     HandleMoveLine(line);

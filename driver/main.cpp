@@ -1,25 +1,11 @@
 // The program: start-up, the command loop, shutdown. No command-line
 // arguments are read.
-#include <string>
-
-#include "core/log.h"
+#include "core/tables.h"
+#include "driver/engine.h"
+#include "driver/input_thread.h"
 #include "driver/startup.h"
 #include "platform/console.h"
-
-namespace {
-
-// Stands in for the input thread and the command loop until they exist:
-// reads lines until "quit" or the end of input.
-// TODO(driver-loop): replace by the input thread and CEngine::RunCommandLoop.
-void RunTemporaryLoop() {
-  std::string line;
-  while (platform::ReadStdinLine(line)) {
-    LogLine(line, LOG_READ);
-    if (line == "quit") break;
-  }
-}
-
-}  // namespace
+#include "platform/thread.h"
 
 int main() {
   // The global objects exist before anything else runs.
@@ -30,14 +16,19 @@ int main() {
   platform::IgnoreInterruptSignal();
   PrintBanner();
 
-  // TODO(tables): InitTables();
+  InitTables();
   // TODO(hash tables): InitHashTables(max_transp_size, max_pawns_size);
   // TODO(tablebase): SetUpTablebasePaths(); InitTablebaseCache();
 
   PrintConfiguration();
 
-  // TODO(driver-loop): start the input thread, construct CEngine here and
-  // run its command loop; then close the tablebase files.
-  RunTemporaryLoop();
+  // Lines typed from here on wait in the queue until the loop runs.
+  platform::StartDetachedThread(InputThreadProc);
+  {
+    CEngine engine;
+    engine.RunCommandLoop();
+    // TODO(tablebase): CloseTablebaseFiles();
+  }
+  // The input thread has ended by itself after "quit"; nobody waits for it.
   return 0;
 }

@@ -43,6 +43,11 @@ std::string CQueue::Get() {
   return Pop();
 }
 
+bool CQueue::HasLine() {
+  platform::SpinLockGuard guard(lock_);
+  return !empty_;
+}
+
 std::string CQueue::Pop() {
   itemsLock_.Lock();
   platform::SpinLockGuard guard(lock_);

@@ -38,6 +38,7 @@ class CQueue {
   // takes the oldest line and may be called only when one waits.
   std::string Get();
   std::string Pop();
+  bool HasLine();
 
   int Capacity() const { return capacity_; }
 

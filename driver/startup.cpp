@@ -5,7 +5,9 @@
 #include "core/log.h"
 #include "core/release.h"
 #include "core/text.h"
+#include "core/thinking_state.h"
 #include "driver/config.h"
+#include "driver/queue.h"
 #include "driver/settings.h"
 #include "platform/sysinfo.h"
 
@@ -13,14 +15,14 @@ void InitGlobals() {
   // 1. The configuration store comes first: everything below reads it.
   g_configuration.Load(CONFIGURATION_FILE_NAME);
 
-  // 2. The line queue.
-  // TODO(driver-loop): construct g_commandQueue empty here.
+  // 2. The line queue, empty.
+  g_commandQueue.Init();
 
   // 3. The log, named by log_file; an empty name keeps logging off.
   g_logFile.Open(ConfiguredLogFile());
 
   // 4. The thinking state.
-  // TODO(driver-loop): g_thinkingState.Reset() once its code is in.
+  g_thinkingState.Reset();
 
   // 5, 6. The transposition table and the pawn hash start as objects
   // without entries; main sizes them once the precomputed tables exist.

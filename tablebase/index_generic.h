@@ -93,7 +93,7 @@ struct CIndexPlan {
   int whitePiece = -1;
 };
 
-consteval CIndexPlan BuildIndexPlan(CMaterial m, bool whiteToMove) {
+constexpr CIndexPlan BuildIndexPlan(const CMaterial& m, bool whiteToMove) {
   CIndexPlan p{};
   p.type[0] = p.type[1] = KING;
   p.white[0] = true;
@@ -216,6 +216,10 @@ consteval CIndexPlan BuildIndexPlan(CMaterial m, bool whiteToMove) {
   return p;
 }
 
+// The plan of one table and side to move, built once at compile time.
+template <CMaterial M, bool WTM>
+inline constexpr CIndexPlan INDEX_PLAN = BuildIndexPlan(M, WTM);
+
 namespace index_detail {
 
 inline TableIndex Offset(bool pawnTable, int size, const int* kinds, int kk) {
@@ -285,7 +289,7 @@ inline TableIndex Below(int s, int other) { return other < s ? 1u : 0u; }
 // Size of the en passant region that follows the ordinary positions.
 template <CMaterial M, bool WTM>
 std::uint64_t EnPassantSpace() {
-  static constexpr CIndexPlan P = BuildIndexPlan(M, WTM);
+  constexpr const CIndexPlan& P = INDEX_PLAN<M, WTM>;
   if constexpr (!P.bothSidesPawns) {
     return 0;
   } else if constexpr (P.whitePawnCount == 2) {
@@ -299,7 +303,7 @@ std::uint64_t EnPassantSpace() {
 
 template <CMaterial M, bool WTM>
 std::uint64_t OrdinarySpace() {
-  static constexpr CIndexPlan P = BuildIndexPlan(M, WTM);
+  constexpr const CIndexPlan& P = INDEX_PLAN<M, WTM>;
   std::uint64_t space = index_detail::GroupTotal(P.pawnTable, P.groupSize, P.groupKinds);
   for (int d = 0; d < P.sequentialCount; ++d) space *= P.sequential[d].radix;
   return space;
@@ -315,7 +319,7 @@ std::uint64_t IndexSpace() {
 // the two squares it crossed empty, and a pawn of the mover beside it.
 template <CMaterial M, bool WTM>
 bool IsEnPassantCapture(const int* sq, int ep) {
-  static constexpr CIndexPlan P = BuildIndexPlan(M, WTM);
+  constexpr const CIndexPlan& P = INDEX_PLAN<M, WTM>;
   const int behind = WTM ? ep + 8 : ep - 8;  // the square the pawn came from
   const int landed = WTM ? ep - 8 : ep + 8;  // where it stands now
   if (WTM ? (ep < 40 || ep > 47) : (ep < 16 || ep > 23)) return false;
@@ -338,7 +342,7 @@ bool IsEnPassantCapture(const int* sq, int ep) {
 // unflipped frame).
 template <CMaterial M, bool WTM>
 TableIndex EnPassantIndex(const int* sq, int ep) {
-  static constexpr CIndexPlan P = BuildIndexPlan(M, WTM);
+  constexpr const CIndexPlan& P = INDEX_PLAN<M, WTM>;
   using index_detail::Below;
   const int wk = sq[0], bk = sq[1];
   const TableIndex base = static_cast<TableIndex>(OrdinarySpace<M, WTM>());
@@ -387,7 +391,7 @@ TableIndex EnPassantIndex(const int* sq, int ep) {
 template <CMaterial M, bool WTM>
 TableIndex GenericTableIndex(const CProbeView& whiteView, const CProbeView& blackView, int epSquare,
                              int invert) {
-  static constexpr CIndexPlan P = BuildIndexPlan(M, WTM);
+  constexpr const CIndexPlan& P = INDEX_PLAN<M, WTM>;
   using namespace index_detail;
 
   int sq[P.men];
@@ -415,6 +419,10 @@ TableIndex GenericTableIndex(const CProbeView& whiteView, const CProbeView& blac
   }
   for (int g = 0; g < P.likeCount; ++g) SortAscending(sq + P.like[g].first, P.like[g].count);
 
+  // The probe hands over the en passant square after any double step; only a
+  // capture that can really be made has a place in the en passant region.
+  // Any other square would number another position or run past the file,
+  // so the position then takes its ordinary index.
   if constexpr (P.bothSidesPawns) {
     if (epSquare >= 0 && epSquare < 64 && IsEnPassantCapture<M, WTM>(sq, epSquare))
       return EnPassantIndex<M, WTM>(sq, epSquare);

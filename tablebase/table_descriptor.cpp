@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -43,10 +44,14 @@ int SideKeyOfName(std::string_view men) {
   return SideKey(counts);
 }
 
+int MaterialKey(int white, int black) { return white << 10 | black; }
+
 struct CRegistry {
   std::array<CTableDescriptor, TABLE_COUNT + 1> tables{};  // [0] unused
   std::array<int, TABLE_COUNT + 1> whiteKey{};
   std::array<int, TABLE_COUNT + 1> blackKey{};
+  // (white side key, black side key) of a position -> signed table id.
+  std::unordered_map<int, int> byMaterial;
 
   CRegistry() {
     int id = 1;
@@ -76,6 +81,8 @@ struct CRegistry {
     // With pawns the sides are not interchangeable without a board flip, so
     // only pawnless tables with the same pieces on both sides share a file.
     d.flags = whiteKey[id] == blackKey[id] && text.find('p') == std::string_view::npos ? TABLE_SYMMETRIC : 0;
+    byMaterial.emplace(MaterialKey(blackKey[id], whiteKey[id]), -id);
+    byMaterial[MaterialKey(whiteKey[id], blackKey[id])] = id;  // a symmetric table is read as it is
   }
 };
 
@@ -96,12 +103,9 @@ int GetTableId(const int pieceCounts[10]) {
     if (pieceCounts[i] < 0 || pieceCounts[i] > 3) return 0;
   const int white = SideKey(pieceCounts);
   const int black = SideKey(pieceCounts + 5);
-  const CRegistry& r = Registry();
-  for (int id = 1; id <= TABLE_COUNT; ++id) {
-    if (r.whiteKey[id] == white && r.blackKey[id] == black) return id;
-    if (r.whiteKey[id] == black && r.blackKey[id] == white) return -id;
-  }
-  return 0;
+  const auto& map = Registry().byMaterial;
+  const auto found = map.find(MaterialKey(white, black));
+  return found == map.end() ? 0 : found->second;
 }
 
 bool IsIndexInTable(int tableId, bool whiteToMove, TableIndex index) {

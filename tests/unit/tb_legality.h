@@ -99,4 +99,19 @@ inline std::uint64_t CanonicalCode(const CMenLayout& l, const int* sq, int ep, b
   return code;
 }
 
+// Image of a position under one of the eight board symmetries (bit 0
+// mirrors files, bit 1 ranks, bit 2 reflects across a1-h8); like men are
+// re-sorted.
+inline void TransformPosition(const CMenLayout& l, const int* sq, int g, int* out) {
+  for (int i = 0; i < l.count; ++i) {
+    int s = sq[i];
+    if (g & 4) s = FileOf(s) * 8 + RankOf(s);
+    if (g & 1) s ^= 7;
+    if (g & 2) s ^= 56;
+    out[i] = s;
+  }
+  for (int i = 3; i < l.count; ++i)
+    for (int j = i; j > 2 && l.likePrev[j] && out[j] < out[j - 1]; --j) std::swap(out[j], out[j - 1]);
+}
+
 }  // namespace tbtest

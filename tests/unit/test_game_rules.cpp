@@ -86,34 +86,34 @@ TEST(MoveTime, AllotmentCases) {
     CTimeControl control;
     std::int64_t expected;
   } cases[] = {
-      {"level 40 5 before the first move", {40, 0, 300, 0, false, MODE_PLAY, 0}, 7317},
-      {"level 40 5 before move 40", {40, 0, 300, 0, false, MODE_PLAY, 78}, 150000},
-      {"sudden death 300 s", {0, 0, 300, 0, false, MODE_PLAY, 10}, 10000},
-      {"sudden death, opponent 600 s", {0, 0, 300, 600, false, MODE_PLAY, 10}, 5000},
-      {"sudden death, own 50 s", {0, 0, 50, 0, false, MODE_PLAY, 10}, 833},
-      {"increment 2, own 20", {0, 2, 20, 0, true, MODE_PLAY, 10}, 2000},
-      {"increment 2, own 10", {0, 2, 10, 0, false, MODE_PLAY, 10}, 1000},
-      {"increment 2, own 60, pondering", {0, 2, 60, 0, true, MODE_PLAY, 10}, 4500},
-      {"analysis", {0, 0, 300, 0, false, MODE_ANALYZE, 10}, 86400000},
+      {"level 40 5 before the first move", {40, 0, 300, 0, false, false, 0}, 7317},
+      {"level 40 5 before move 40", {40, 0, 300, 0, false, false, 78}, 150000},
+      {"sudden death 300 s", {0, 0, 300, 0, false, false, 10}, 10000},
+      {"sudden death, opponent 600 s", {0, 0, 300, 600, false, false, 10}, 5000},
+      {"sudden death, own 50 s", {0, 0, 50, 0, false, false, 10}, 833},
+      {"increment 2, own 20", {0, 2, 20, 0, true, false, 10}, 2000},
+      {"increment 2, own 10", {0, 2, 10, 0, false, false, 10}, 1000},
+      {"increment 2, own 60, pondering", {0, 2, 60, 0, true, false, 10}, 4500},
+      {"analysis", {0, 0, 300, 0, false, true, 10}, 86400000},
   };
   for (const Case& c : cases) EXPECT_EQ(ComputeMoveTime(c.control), c.expected) << c.name;
 }
 
 TEST(MoveTime, NeverTheWholeClockAndNeverADivisionByZero) {
   // Increment 10 s with 5 s left: half the increment would be the whole clock.
-  CTimeControl low{0, 10, 5, 0, false, MODE_PLAY, 20};
+  CTimeControl low{0, 10, 5, 0, false, false, 20};
   EXPECT_LT(ComputeMoveTime(low), 5000);
   EXPECT_GT(ComputeMoveTime(low), 0);
   for (int own : {-5, 0, 1}) {
     for (int opponent : {-3, 0, 2}) {
-      CTimeControl c{0, 0, own, opponent, false, MODE_PLAY, 20};
+      CTimeControl c{0, 0, own, opponent, false, false, 20};
       const std::int64_t t = ComputeMoveTime(c);
       EXPECT_GT(t, 0) << own << " " << opponent;
       EXPECT_LE(t, std::max(own, 1) * 1000);
     }
   }
   // Clocks large enough to overflow 32-bit products still give sane values.
-  CTimeControl huge{0, 0, 3000000, 0, false, MODE_PLAY, 20};
+  CTimeControl huge{0, 0, 3000000, 0, false, false, 20};
   EXPECT_EQ(ComputeMoveTime(huge), 3000000LL * 1000 / 30);
 }
 

@@ -12,11 +12,14 @@ namespace {
 
 TEST(QueueTest, LinesComeOutInOrderAcrossTheWrap) {
   CQueue queue(4);
+  EXPECT_FALSE(queue.HasLine());
   // Three rounds of three lines move both indexes past the end of the ring.
   int next = 0;
   for (int round = 0; round < 3; ++round) {
     for (int i = 0; i < 3; ++i) queue.Put("line " + std::to_string(next + i));
+    EXPECT_TRUE(queue.HasLine());
     for (int i = 0; i < 3; ++i) EXPECT_EQ(queue.Get(), "line " + std::to_string(next + i));
+    EXPECT_FALSE(queue.HasLine());
     next += 3;
   }
 }

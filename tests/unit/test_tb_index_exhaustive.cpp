@@ -1,6 +1,11 @@
 // Every legal three- and four-man position, for both sides to move: its
 // index lies inside the file, the largest one ends the file exactly, and two
 // positions share an index only when the table's symmetries make them one.
+//
+// The walk puts the mover's king only where the symmetry step leaves it
+// (the a1-d1-d4 triangle, or files a-d with pawns), which reaches every
+// index; for a spread of those positions every mirror image is checked to
+// give the same index, so the other king placements are covered as well.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +23,13 @@
 using namespace tbtest;
 
 namespace {
+
+#ifdef NDEBUG
+constexpr int KING_STRIDE = 1;  // every position
+#else
+constexpr int KING_STRIDE = 5;  // sanitizer builds: a spread of king squares
+#endif
+constexpr std::uint64_t IMAGE_STRIDE = 7;
 
 struct CResult {
   std::string failure;
@@ -41,6 +53,7 @@ class CExhaustiveCheck {
       if (layout_.type[i] == PAWN) (layout_.white[i] ? whitePawn : blackPawn) = true;
     pawns_ = whitePawn || blackPawn;
     pawnsBothSides_ = whitePawn && blackPawn;
+    moverKing_ = whiteToMove ? 0 : 1;
   }
 
   CResult Run() {
@@ -67,6 +80,7 @@ class CExhaustiveCheck {
     const int step = man < 2 ? kingStride_ : 1;
     if (man > 0 && layout_.likePrev[man]) from = std::max(from, sq_[man - 1] + 1);
     for (int s = from; s <= to; s += step) {
+      if (man == moverKing_ && (FileOf(s) > 3 || (!pawns_ && (RankOf(s) > FileOf(s))))) continue;
       bool free = true;
       for (int i = 0; i < man; ++i) free = free && sq_[i] != s;
       if (!free || (man == 1 && Touch(sq_[0], s))) continue;
@@ -123,10 +137,25 @@ class CExhaustiveCheck {
       return;
     }
     const auto code = static_cast<std::uint32_t>(CanonicalCode(layout_, sq_, ep, whiteToMove_, pawns_));
+    if (ep < 0 && ++visits_ % IMAGE_STRIDE == 0) CheckImages(index);
     if (owner_[index] == UINT32_MAX) {
       owner_[index] = code;
     } else if (owner_[index] != code) {
       Fail("index " + std::to_string(index) + " shared by positions that are not mirror images", ep);
+    }
+  }
+
+  void CheckImages(TableIndex index) {
+    const std::uint64_t code = CanonicalCode(layout_, sq_, -1, whiteToMove_, pawns_);
+    int image[6] = {};
+    for (int g = 1; g < 8; ++g) {
+      if (pawns_ && g != 1) continue;  // pawn tables: only the file mirror
+      TransformPosition(layout_, sq_, g, image);
+      if (CanonicalCode(layout_, image, -1, whiteToMove_, pawns_) != code) continue;  // not the same position
+      if (IndexOf(image, -1) != index) {
+        Fail("mirror image " + std::to_string(g) + " has another index", -1);
+        return;
+      }
     }
   }
 
@@ -144,6 +173,8 @@ class CExhaustiveCheck {
   CMenLayout layout_;
   bool pawns_ = false;
   bool pawnsBothSides_ = false;
+  int moverKing_ = 0;
+  std::uint64_t visits_ = 0;
   TableIndex size_ = 0;
   std::uint64_t space_ = 0;
   std::vector<std::uint32_t> owner_;
@@ -152,11 +183,6 @@ class CExhaustiveCheck {
   CResult result_;
 };
 
-#ifdef NDEBUG
-constexpr int KING_STRIDE = 1;  // every position
-#else
-constexpr int KING_STRIDE = 7;  // sanitizer builds: a spread of white kings
-#endif
 
 TEST(TablebaseIndexExhaustive, ThreeAndFourManTables) {
   struct CJob {

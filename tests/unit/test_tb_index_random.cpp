@@ -54,19 +54,7 @@ class CRandomCheck {
     return f(board_.WhiteView(), board_.BlackView(), ep, invert);
   }
 
-  // Image of the position under one of the eight board symmetries
-  // (bit 0 mirrors files, bit 1 ranks, bit 2 reflects across a1-h8).
-  void Transform(const int* sq, int g, int* out) const {
-    for (int i = 0; i < layout_.count; ++i) {
-      int s = sq[i];
-      if (g & 4) s = FileOf(s) * 8 + RankOf(s);
-      if (g & 1) s ^= 7;
-      if (g & 2) s ^= 56;
-      out[i] = s;
-    }
-    for (int i = 3; i < layout_.count; ++i)
-      for (int j = i; j > 2 && layout_.likePrev[j] && out[j] < out[j - 1]; --j) std::swap(out[j], out[j - 1]);
-  }
+  void Transform(const int* sq, int g, int* out) const { TransformPosition(layout_, sq, g, out); }
 
   std::string Where(const int* sq) const {
     std::ostringstream text;

@@ -1,0 +1,98 @@
+// The tree search below the root: principal-variation alpha-beta with the
+// transposition table, null move, internal iterative deepening, fractional
+// extensions, futility pruning, and a captures-only quiescence search.
+//
+// Everything here runs on the search (main) thread. The only state shared
+// with the input thread is read through SearchTimeUp().
+#pragma once
+
+#include <vector>
+
+#include "core/move.h"
+#include "core/position.h"
+#include "core/release.h"
+
+// Extensions are counted in sixtieths of a ply.
+inline constexpr int EXTENSION_UNIT = 60;
+inline constexpr int CHECK_EXTENSION = 60;
+inline constexpr int SINGLE_REPLY_EXTENSION = 45;
+inline constexpr int RECAPTURE_EXTENSION = 45;
+inline constexpr int PAWN_PUSH_EXTENSION = 45;
+inline constexpr int MATE_THREAT_EXTENSION = 45;
+
+// Futility margins by the new depth of the move (2, 3, 4 plies).
+inline constexpr int FUTILITY_MARGIN_2 = 301;
+inline constexpr int FUTILITY_MARGIN_3 = 501;
+inline constexpr int FUTILITY_MARGIN_4 = 901;
+
+// Any score beyond this is a mate score.
+inline constexpr int MATE_BOUND = 20000;
+
+class CSearchPosition : public CPosition {
+ public:
+  // One move list per ply; each row has room for every move of a position.
+  CMove moveStack[MAX_PLY][MOVE_LIST_SIZE];
+  // Best move of the last AlphaBeta call (read by the caller after internal
+  // iterative deepening).
+  CMove bestMove;
+  // Nominal depth of the running iteration; extensions shrink past it.
+  int rootDepth = 0;
+  // Moves (and null moves) made since Init; saturates at the largest int.
+  int nodes = 0;
+  bool probeTablebases = true;
+
+  // Copies the game position (CopyFrom: the history continues the game's,
+  // so repetitions of earlier game positions are seen in the tree).
+  void Init(const CPosition& source, int rootDepth, bool probeTablebases);
+  void Reset();
+
+  // depth: remaining plies; extensionFraction: inherited extension credit
+  // below one ply (0..59); recaptureExtended: the move leading here already
+  // received the recapture extension. Returns 0 when the search was stopped;
+  // the caller must then discard the result.
+  int AlphaBeta(int alpha, int beta, int depth, int ply, int extensionFraction, bool nullAllowed,
+                bool recaptureExtended);
+  int Quiesce(int alpha, int beta, int ply);
+
+  // Drops from row `ply` every move that leaves the mover's king attacked,
+  // keeping the order of the rest; one node per move tried.
+  void RemoveIllegalMoves(int& count, int ply);
+
+  void CountNode() {
+    if (nodes < 2147483647) ++nodes;
+  }
+};
+
+// The one stop test of the search: never while pondering; otherwise when
+// stopNow is set, the deadline has passed, or stopAfterThird is set and a
+// third of the allotment has passed. Reads the clock only through
+// platform::Ticks().
+bool SearchTimeUp();
+
+// Window of the current root pass: identifies principal-variation nodes and
+// gates bound cut-offs from the transposition table.
+extern int g_rootAlpha;
+extern int g_rootBeta;
+
+// Principal variation of the last thinking line (root move first).
+extern std::vector<CMove> g_lastPv;
+
+// Tablebases. The tablebase code depends on the core, not the other way
+// round: it installs its probe here. g_tablebaseMaxMen is the largest table
+// found (0: none); a null hook means no tablebases.
+extern int g_tablebaseMaxMen;
+using ProbeTablebaseHook = bool (*)(const CPosition& position, int& score);
+extern ProbeTablebaseHook g_probeTablebaseHook;
+
+// After every engine move and analysis search (storePv true) and at a new
+// game or setboard (false): next table generation, optional replay of
+// g_lastPv into the table, pawn hash, history and killers cleared, margins
+// back to 100.
+void ResetSearchTables(CPosition& position, bool storePv);
+// Writes g_lastPv back into the transposition table from `position`.
+void StorePvInTransp(CPosition& position);
+
+// Both sides' piece units at most 13, or at most 16 with no queen on the
+// board: the transposition table's exact scores are then checked for a
+// repeating hash line, and passed-pawn pushes are always extended.
+bool IsLowMaterial(const CPosition& position);

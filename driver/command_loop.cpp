@@ -1,0 +1,121 @@
+#include <string>
+#include <vector>
+
+#include "core/log.h"
+#include "core/movetext.h"
+#include "core/release.h"
+#include "core/text.h"
+#include "driver/engine.h"
+#include "driver/queue.h"
+
+namespace {
+
+constexpr const char* QUIT_LINE = "quit";
+
+std::string TakeLine() {
+  std::string line = g_commandQueue.Get();
+  LogLine(line, LOG_INPUT);
+  return line;
+}
+
+}  // namespace
+
+void CEngine::RunCommandLoop() {
+  std::string line = TakeLine();
+  // Only the very first line can switch the protocol on; later it is just
+  // an unknown command.
+  xboardMode = line == "xboard";
+  if (xboardMode) line = TakeLine();
+  while (line != QUIT_LINE) {
+    ExecuteCommand(line);
+    line = TakeLine();
+  }
+}
+
+// Rows are tried in a fixed order; the word count includes the command word
+// and empty words (two blanks in a row) count too, so such lines match no
+// row and end as bad commands.
+void CEngine::ExecuteCommand(const std::string& line) {
+  std::vector<std::string> words;
+  SplitIntoWords(line, ' ', words);
+  const std::string& command = words[0];
+  const std::size_t count = words.size();
+  auto is = [&](const char* name, std::size_t wordCount) { return count == wordCount && command == name; };
+
+  if (is("?", 1)) {
+    // The input thread has already stopped the search.
+  } else if (HAS_ANALYZE && is("analyze", 1)) {
+    mode = MODE_ANALYZE;
+    ThinkAndMove(false);
+  } else if (is("annotate", 5)) {
+    AnnotateGame(words[1], words[2], AtoI(words[3]), AtoI(words[4]));
+  } else if (is("black", 1)) {
+    SetBlackToMove();
+  } else if (HAS_ICS && is("computer", 1)) {
+    computerOpponent = true;
+  } else if (is("display", 1)) {
+    DisplayBoard();
+  } else if (is("easy", 1)) {
+    DisablePondering();
+  } else if (HAS_ANALYZE && is("exit", 1)) {
+    EnterForceMode();
+  } else if (is("force", 1)) {
+    EnterForceMode();
+  } else if (is("go", 1)) {
+    Go();
+  } else if (is("hard", 1)) {
+    ponderEnabled = true;
+  } else if (HAS_ICS && is("ics", 2)) {
+    icsMode = words[1] != "-";
+  } else if (is("level", 4)) {
+    movesPerControl = AtoI(words[1]);
+    baseTime = AtoI(words[2]) * 60;
+    increment = AtoI(words[3]);
+    ownClock = baseTime;
+    opponentClock = 0;
+  } else if (is("new", 1)) {
+    NewGame();
+  } else if (is("nopost", 1)) {
+    postThinking = false;
+  } else if (is("otim", 2)) {
+    SetOpponentClock(AtoI(words[1]));
+  } else if (is("otim", 3)) {
+    opponentClock = AtoI(words[1]) * 60 + AtoI(words[2]);
+  } else if (is("ping", 2)) {
+    SendPong(words[1]);
+  } else if (is("post", 1)) {
+    postThinking = true;
+  } else if (is("protover", 2)) {
+    SendFeatures(words[1]);
+  } else if (is("remove", 1)) {
+    RemoveMoves();
+  } else if (command == "result" && count >= 2) {
+    GameResult();
+  } else if (command == "setboard" && count >= 7) {
+    if (!SetBoard(words[1], words[2], words[3], words[4])) PrintForPerson("Bad command: " + line);
+  } else if (is("time", 2)) {
+    ownClock = AtoI(words[1]) / 100;
+  } else if (is("time", 3)) {
+    ownClock = AtoI(words[1]) * 60 + AtoI(words[2]);
+  } else if (is("undo", 1)) {
+    UndoMove();
+  } else if (is("usermove", 2)) {
+    UserMove(words[1]);
+  } else if (is("white", 1)) {
+    SetWhiteToMove();
+  } else if (count == 1 && IsCoordinateMoveText(command)) {
+    UserMove(command);
+  } else if (is("save_game", 2)) {
+    SaveGame(words[1]);
+  } else if (is("create_opening_book", 3)) {
+    CreateOpeningBook(words[1], words[2]);
+  } else if (is("create_opening_book_old", 3)) {
+    CreateOpeningBookOld(words[1], words[2]);
+  } else if (HAS_TEST_COMMANDS && is("test_generators", 1)) {
+    TestGenerators();
+  } else if (HAS_TEST_COMMANDS && is("test_epd", 4)) {
+    TestEpd(words[1], AtoI(words[2]), AtoI(words[3]));
+  } else {
+    PrintForPerson("Bad command: " + line);
+  }
+}

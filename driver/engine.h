@@ -1,0 +1,88 @@
+// CEngine: the engine object, a local of main for the whole run. It holds the
+// game position, the time control and the switches that the protocol
+// commands set, and owns every command handler.
+//
+// Everything here runs on the main thread. The input thread reaches the
+// engine only through g_thinkingState and g_moveTimer's stop flags.
+#pragma once
+
+#include <string>
+
+#include "core/move.h"
+#include "core/position.h"
+
+enum EngineMode : int { MODE_PLAY = 0, MODE_FORCE = 1, MODE_ANALYZE = 2 };
+
+class CEngine {
+ public:
+  // Time control and switches from the configuration, then a new game.
+  CEngine();
+  CEngine(const CEngine&) = delete;
+  CEngine& operator=(const CEngine&) = delete;
+
+  // --- Fields ----------------------------------------------------------
+  CPosition position;
+  int movesPerControl = 0;  // 0: incremental or sudden-death play
+  int baseTime = 0;         // seconds
+  int increment = 0;        // seconds per move
+  int ownClock = 0;         // seconds
+  int opponentClock = 0;    // seconds; 0 until the interface tells
+  int mode = MODE_PLAY;     // EngineMode
+  bool xboardMode = false;  // first input line was "xboard"
+  bool postThinking = true;
+  bool engineIsWhite = false;
+  bool ponderEnabled = false;
+  bool beepAfterMove = false;
+  bool claimTimeExceed = true;
+  // Opponent switches the protocol sets ("computer", "ics"); they belong to
+  // the root search context and move there with it.
+  bool computerOpponent = false;
+  bool icsMode = false;
+
+  // --- command_loop.cpp: the loop and its dispatch ---------------------
+  // Returns once the line "quit" has been taken.
+  void RunCommandLoop();
+  void ExecuteCommand(const std::string& line);
+
+  // --- handlers.cpp: protocol and console handlers ---------------------
+  void EnterForceMode();
+  void DisablePondering();
+  void SetWhiteToMove();
+  void SetBlackToMove();
+  void Go();
+  void UndoMove();
+  void RemoveMoves();
+  void UserMove(const std::string& text);
+  void GameResult();
+  void DisplayBoard();
+  void PrintFen();
+  void SendMove(CMove move);
+  // A text meant for a person: standard output outside xboard mode, the
+  // log always.
+  void PrintForPerson(const std::string& line) const;
+
+  // --- new_game.cpp ----------------------------------------------------
+  void NewGame();
+
+  // --- set_board.cpp: "setboard" ---------------------------------------
+  // False, with the game position, mode and tables untouched, when the
+  // fields do not describe a position.
+  bool SetBoard(const std::string& placement, const std::string& side, const std::string& castling,
+                const std::string& enPassant);
+
+  // --- game control --------------------------------------------------
+  void ThinkAndMove(bool ponderHit);
+  void SetOpponentClock(int centiseconds);
+
+  // --- tool commands -------------------------------------------------
+  void AnnotateGame(const std::string& inputFile, const std::string& outputFile, int searchMs, int margin);
+  void SaveGame(const std::string& fileName);
+  void TestGenerators();
+  void TestEpd(const std::string& fileName, int searchMs, int pauseMs);
+  void CreateOpeningBook(const std::string& inputFile, const std::string& outputFile);
+  void CreateOpeningBookOld(const std::string& inputFile, const std::string& outputFile);
+};
+
+// Protocol answers that need no engine state.
+void SendFeatures(const std::string& version);
+void SendPong(const std::string& number);

@@ -1,0 +1,139 @@
+#include <string>
+
+#include "core/log.h"
+#include "core/movetext.h"
+#include "core/release.h"
+#include "core/text.h"
+#include "core/thinking_state.h"
+#include "driver/engine.h"
+#include "platform/console.h"
+
+namespace {
+
+// Ends whatever search or ponder search is running. The handlers below run
+// between searches, so in practice this leaves the stop request for a
+// search that the input thread did not reach.
+void StopThinking() {
+  g_thinkingState.SetPondering(false);
+  g_moveTimer.RequestStop();
+}
+
+}  // namespace
+
+void CEngine::PrintForPerson(const std::string& line) const {
+  if (!xboardMode) platform::WriteStdoutLine(line);
+  LogLine(line, LOG_OUTPUT);
+}
+
+void SendFeatures(const std::string& version) {
+  if (version != "2") return;
+  PrintAndLog(std::string("feature myname=\"") + ENGINE_NAME + "\"");
+  PrintAndLog("feature setboard=1");
+  PrintAndLog("feature ping=1");
+  PrintAndLog("feature usermove=1");
+  if constexpr (HAS_ICS) PrintAndLog("feature ics=1");
+  if constexpr (HAS_ANALYZE) PrintAndLog("feature analyze=1");
+  PrintAndLog("feature done=1");
+}
+
+void SendPong(const std::string& number) { PrintAndLog("pong " + IntToString(AtoI(number))); }
+
+// The predicted reply belongs to the position the engine moved into; every
+// handler that leaves that position or that game makes it stale, so that it
+// can never be matched (and its ponder answer played) somewhere else.
+void CEngine::EnterForceMode() {
+  mode = MODE_FORCE;
+  StopThinking();
+  g_thinkingState.ClearPonderMoves();
+}
+
+void CEngine::DisablePondering() {
+  ponderEnabled = false;
+  StopThinking();
+  g_thinkingState.ClearPonderMoves();
+}
+
+void CEngine::SetWhiteToMove() {
+  position.SetSideToMove(WHITE);
+  engineIsWhite = false;
+  mode = MODE_FORCE;
+  g_thinkingState.ClearPonderMoves();
+}
+
+void CEngine::SetBlackToMove() {
+  position.SetSideToMove(BLACK);
+  engineIsWhite = true;
+  mode = MODE_FORCE;
+  g_thinkingState.ClearPonderMoves();
+}
+
+void CEngine::Go() {
+  mode = MODE_PLAY;
+  engineIsWhite = position.sideToMove == WHITE;
+  ThinkAndMove(false);
+}
+
+void CEngine::UndoMove() {
+  if (mode == MODE_PLAY) EnterForceMode();
+  g_thinkingState.ClearPonderMoves();
+  if (position.moveCount > 0) position.TakeBack();
+  engineIsWhite = !engineIsWhite;
+  DisplayBoard();
+  if (mode == MODE_ANALYZE) ThinkAndMove(false);
+}
+
+void CEngine::RemoveMoves() {
+  StopThinking();
+  g_thinkingState.ClearPonderMoves();
+  for (int i = 0; i < 2; ++i) {
+    if (position.moveCount > 0) position.TakeBack();
+  }
+  DisplayBoard();
+  if (mode == MODE_ANALYZE) ThinkAndMove(false);
+}
+
+void CEngine::GameResult() {
+  StopThinking();
+  NewGame();
+}
+
+void CEngine::UserMove(const std::string& text) {
+  // Only a legal move of the game position is played: the position code
+  // trusts its inputs, and a move that leaves the own king in check or
+  // lacks its promotion letter would corrupt the game and every search on
+  // it. A full game record has no room left for the search either.
+  CMove move;
+  if (IsCoordinateMoveText(text) && !position.IsHistoryFull()) move = FindLegalMove(position, text);
+  if (!move) {
+    PrintAndLog("Bad move: " + text);
+    return;
+  }
+  position.MakeMove(move);
+  const CMove predicted = g_thinkingState.GetPredictedMove();
+  const bool ponderHit = ponderEnabled && predicted && text == MoveToCoordinates(predicted);
+  // Only a hit in play mode hands the prediction on to be used.
+  if (!ponderHit || mode != MODE_PLAY) g_thinkingState.ClearPonderMoves();
+  DisplayBoard();
+  if (mode == MODE_PLAY) {
+    ThinkAndMove(ponderHit);
+  } else if (mode == MODE_ANALYZE) {
+    ThinkAndMove(false);
+  }
+}
+
+void CEngine::DisplayBoard() {
+  const std::string diagram = engineIsWhite ? position.DrawBoardFlipped() : position.DrawBoard();
+  if (!xboardMode) platform::WriteStdout(diagram);
+  LogText(diagram, LOG_OUTPUT);
+  PrintFen();
+  PrintForPerson("Hash code = " + UInt64ToString(position.hashKey));
+}
+
+void CEngine::PrintFen() { PrintForPerson(position.GetFen()); }
+
+void CEngine::SendMove(CMove move) {
+  std::string line = "move " + MoveToCoordinates(move);
+  if (!xboardMode) line += " <<<<<<<<<<<<<<<<<<<<<<<";
+  PrintAndLog(line);
+  if (beepAfterMove) platform::Beep();
+}

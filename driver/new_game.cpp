@@ -1,0 +1,23 @@
+#include <cstdlib>
+
+#include "core/thinking_state.h"
+#include "core/transp.h"
+#include "driver/engine.h"
+#include "platform/clock.h"
+
+// "new", "result" and the engine's construction. The time control and the
+// switches the interface set stay as they are.
+void CEngine::NewGame() {
+  std::srand(static_cast<unsigned>(platform::Ticks()));  // the book's choice among its moves
+  position.SetStartPosition();
+  if (mode == MODE_FORCE) mode = MODE_PLAY;
+  engineIsWhite = false;
+  ownClock = baseTime;
+  opponentClock = 0;
+  computerOpponent = false;
+  // Drops the predicted reply and any pondering; a "quit" already read
+  // stays requested.
+  g_thinkingState.Reset();
+  g_transpTable.Clear();
+  if (mode == MODE_ANALYZE) ThinkAndMove(false);
+}

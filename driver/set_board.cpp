@@ -1,0 +1,29 @@
+#include <cstdlib>
+
+#include "core/fen.h"
+#include "core/thinking_state.h"
+#include "core/transp.h"
+#include "driver/engine.h"
+#include "platform/clock.h"
+
+// The fields are checked on a separate position first: a bad record leaves
+// the game, its mode and the tables exactly as they were.
+bool CEngine::SetBoard(const std::string& placement, const std::string& side, const std::string& castling,
+                       const std::string& enPassant) {
+  CPosition parsed;
+  if (!ParseFen(placement, side, castling, enPassant, parsed)) return false;
+  std::srand(static_cast<unsigned>(platform::Ticks()));
+  if (mode == MODE_PLAY) EnterForceMode();
+  position = parsed;
+  // The game record starts at this position.
+  position.keyHistory[0] = position.hashKey;
+  position.contemptHorizon = 0;
+  // The engine plays the side that is not to move.
+  engineIsWhite = position.sideToMove != WHITE;
+  computerOpponent = false;
+  g_thinkingState.ClearPonderMoves();
+  DisplayBoard();
+  g_transpTable.Clear();
+  if (mode == MODE_ANALYZE) ThinkAndMove(false);
+  return true;
+}

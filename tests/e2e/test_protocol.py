@@ -1,0 +1,223 @@
+"""Protocol conversation of the real program: the input thread, the line
+queue and the command loop seen from the interface's side."""
+
+import os
+import signal
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from orvex_harness import EngineRun, built_releases, parse_log  # noqa: E402
+
+FEATURES = [
+    'feature myname="Orvex 8.75"',
+    "feature setboard=1",
+    "feature ping=1",
+    "feature usermove=1",
+    "feature ics=1",
+    "feature analyze=1",
+    "feature done=1",
+]
+
+START_FEN = "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
+
+
+def last_fen(result):
+    """The FEN line of the last board display."""
+    return [line for line in result.lines if line.startswith("setboard ")][-1]
+
+
+def check_sanitizers(stderr):
+    """A sanitizer build reports races and memory errors on standard error."""
+    if "Sanitizer" in stderr:
+        raise AssertionError("sanitizer report:\n" + stderr)
+
+
+def run(text, ini=None, timeout=30):
+    with EngineRun(ini=ini) as engine:
+        result = engine.run(text, timeout=timeout)
+    check_sanitizers(result.stderr)
+    return result
+
+
+class FeatureListTest(unittest.TestCase):
+    def test_protover_2_gives_the_seven_features_in_order(self):
+        result = run("xboard\nprotover 2\nping 7\nquit\n")
+        self.assertEqual(result.returncode, 0)
+        lines = result.lines
+        self.assertTrue(lines[0].startswith("Orvex 8.75"), lines)
+        self.assertEqual(lines[1], "feature done=0")
+        self.assertEqual(lines[2:], FEATURES + ["pong 7"])
+
+    def test_other_protocol_versions_get_no_answer(self):
+        for version in ["1", "3", "two"]:
+            with self.subTest(version=version):
+                result = run("xboard\nprotover %s\nping 1\nquit\n" % version)
+                self.assertEqual(result.lines[2:], ["pong 1"])
+
+
+class ReleaseFeatureTest(unittest.TestCase):
+    # Analysis came with 8.32, the internet-server commands with 5.22.
+    def test_each_release_announces_what_it_has(self):
+        for release in built_releases():
+            code = int(release.replace(".", "").ljust(3, "0"))
+            with self.subTest(release=release):
+                with EngineRun(release=release) as engine:
+                    result = engine.run("xboard\nprotover 2\nexit\ncomputer\nquit\n")
+                check_sanitizers(result.stderr)
+                expected = ['feature myname="Orvex %s"' % release, "feature setboard=1",
+                            "feature ping=1", "feature usermove=1"]
+                if code >= 522:
+                    expected.append("feature ics=1")
+                if code >= 832:
+                    expected.append("feature analyze=1")
+                self.assertEqual(result.lines[2:], expected + ["feature done=1"])
+                console = EngineRun(release=release)
+                with console:
+                    lines = console.run("exit\ncomputer\nquit\n").lines
+                self.assertEqual("Bad command: exit" in lines, code < 832)
+                self.assertEqual("Bad command: computer" in lines, code < 522)
+
+
+class CommandTest(unittest.TestCase):
+    def test_ping_answers_in_every_mode(self):
+        for first in ["xboard\n", ""]:
+            with self.subTest(xboard=bool(first)):
+                result = run(first + "ping 42\nping -3\nping x\nquit\n")
+                self.assertEqual([l for l in result.lines if l.startswith("pong")],
+                                 ["pong 42", "pong -3", "pong 0"])
+
+    BAD_COMMANDS = [
+        "level 40 5",
+        "ping",
+        "xboard",  # only the first line can be "xboard"
+        "setboard 8/8/8/8/8/8/8/8 w - -",  # seven words are needed
+        "ping  1",  # two blanks make an empty word
+        "usermove e2e4 e7e5",
+        "frobnicate",
+    ]
+
+    def test_bad_commands_are_reported_on_the_console_only(self):
+        text = "".join(line + "\n" for line in self.BAD_COMMANDS) + "ping 9\nquit\n"
+        console = run("display\n" + text).lines
+        for line in self.BAD_COMMANDS:
+            self.assertIn("Bad command: " + line, console)
+        xboard = run("xboard\n" + text, ini="log_file=orvex.log\n")
+        self.assertFalse([l for l in xboard.lines if l.startswith("Bad command")], xboard.lines)
+        self.assertIn("pong 9", xboard.lines)
+
+    def test_bad_commands_still_reach_the_log_in_xboard_mode(self):
+        with EngineRun(ini="log_file=orvex.log\n") as engine:
+            check_sanitizers(engine.run("xboard\nlevel 40 5\nquit\n").stderr)
+            records = parse_log(engine.read("orvex.log"))
+        self.assertIn(("O", "Bad command: level 40 5"), [(r.kind, r.text) for r in records])
+
+    def test_bad_moves_are_reported_in_every_mode(self):
+        for first in ["xboard\n", ""]:
+            with self.subTest(xboard=bool(first)):
+                result = run(first + "force\nusermove e2e5\ne2e5\ne7e5\nusermove e2e4x\nquit\n")
+                bad = [l for l in result.lines if l.startswith("Bad move")]
+                self.assertEqual(bad, ["Bad move: e2e5", "Bad move: e2e5", "Bad move: e7e5",
+                                       "Bad move: e2e4x"])
+
+    def test_only_legal_moves_are_played(self):
+        # White: Ke1, Be2 pinned by the rook on e8; a7 pawn ready to promote.
+        fen = "setboard 4r2k/P7/8/8/8/8/4B3/4K3 w - - 0 1"
+        cases = [
+            ("e2d3", "Bad move: e2d3"),   # the pinned bishop would expose the king
+            ("a7a8", "Bad move: a7a8"),   # a promotion needs its piece letter
+            ("e1e0", "Bad command: e1e0"),  # no coordinate move at all
+        ]
+        for move, expected in cases:
+            with self.subTest(move=move):
+                result = run("force\n%s\n%s\ndisplay\nquit\n" % (fen, move))
+                self.assertIn(expected, result.lines)
+                self.assertEqual(last_fen(result), fen, "the position must not change")
+        result = run("force\n%s\na7a8q\nquit\n" % fen)
+        self.assertEqual(last_fen(result), "setboard Q3r2k/8/8/8/8/8/4B3/4K3 b - - 0 1")
+
+    def test_setboard_with_a_bad_position_keeps_the_old_one(self):
+        result = run("force\nsetboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1\n"
+                     "display\nquit\n")
+        self.assertIn("Bad command: setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1",
+                      result.lines)
+        self.assertEqual(last_fen(result), START_FEN)
+
+    def test_time_and_clock_commands_only_set_fields(self):
+        result = run("xboard\nlevel 40 5 0\ntime 6000\ntime 1 30\notim 1 30\nics -\nics fics\n"
+                     "computer\nhard\neasy\npost\nnopost\nping 3\nquit\n")
+        self.assertEqual(result.lines[2:], ["pong 3"])
+
+    def test_otim_claims_a_win_when_the_opponents_flag_falls(self):
+        # After "new" the engine plays black.
+        result = run("xboard\nnew\notim 2\notim 1\nwhite\nblack\notim 0\nquit\n")
+        self.assertEqual(result.lines[2:], ["0-1 {Time exceeded}", "1-0 {Time exceeded}"])
+        result = run("xboard\notim -5\nquit\n", ini="claim_time_exceed=off\n")
+        self.assertEqual(result.lines[2:], [])
+
+
+class InputTest(unittest.TestCase):
+    def test_empty_input_ends_the_program_at_once(self):
+        with EngineRun() as engine:
+            started = time.monotonic()
+            result = engine.run("", timeout=10)
+            check_sanitizers(result.stderr)
+            elapsed = time.monotonic() - started
+        self.assertEqual(result.returncode, 0)
+        self.assertLess(elapsed, 1.0)
+
+    def test_end_of_input_without_quit_ends_the_program(self):
+        result = run("xboard\nping 5\n", timeout=10)
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.lines[2:], ["pong 5"])
+
+    def test_crlf_line_ends_are_accepted(self):
+        result = run("xboard\r\nprotover 2\r\nping 3\r\nquit\r\n")
+        self.assertEqual(result.lines[2:], FEATURES + ["pong 3"])
+
+    def test_a_very_long_line_is_read_whole(self):
+        result = run("xboard\n" + "x" * 5000 + "\nping 1\nquit\n")
+        self.assertEqual(result.lines[2:], ["pong 1"])
+
+    def test_a_flood_of_lines_is_answered_completely_and_in_order(self):
+        count = 2000
+        result = run("xboard\n" + "".join("ping %d\n" % i for i in range(count)) + "quit\n")
+        self.assertEqual(result.lines[2:], ["pong %d" % i for i in range(count)])
+        self.assertNotIn("CQueue is full", result.stderr)
+
+    def test_interrupt_signal_is_ignored(self):
+        with EngineRun() as engine:
+            with engine.start() as process:
+                process.send("xboard")
+                process.send("ping 1")
+                process.expect("pong 1")
+                process.process.send_signal(signal.SIGINT)
+                time.sleep(0.2)
+                process.send("ping 2")
+                process.expect("pong 2")
+                process.send("quit")
+                self.assertEqual(process.wait(10), 0)
+                check_sanitizers("\n".join(process.stderr_lines))
+
+
+class LogTest(unittest.TestCase):
+    def test_read_input_and_output_records_come_in_order(self):
+        with EngineRun(ini="log_file=orvex.log\n") as engine:
+            check_sanitizers(engine.run("xboard\nprotover 2\nping 4\nquit\n").stderr)
+            records = parse_log(engine.read("orvex.log"))
+        stamps = [r.stamp for r in records]
+        self.assertEqual(stamps, sorted(stamps))
+        traffic = [(r.kind, r.text) for r in records if r.kind in "RI" or r.text.startswith("pong")]
+        # The input thread reads (R) each line before the command loop takes
+        # it (I); the answer (O) follows its command.
+        def position(item):
+            return traffic.index(item)
+        for line in ["xboard", "protover 2", "ping 4", "quit"]:
+            self.assertLess(position(("R", line)), position(("I", line)))
+        self.assertLess(position(("I", "ping 4")), position(("O", "pong 4")))
+        self.assertLess(position(("I", "protover 2")), position(("I", "ping 4")))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,142 @@
+#include "driver/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "core/move.h"
+#include "core/thinking_state.h"
+#include "core/tables.h"
+#include "core/types.h"
+
+namespace {
+
+constexpr CMove kPredicted = CMove::Make(E7, E5, PAWN);
+constexpr CMove kPonderAnswer = CMove::Make(G1, F3, KNIGHT);
+
+// An engine in force mode, quiet (xboard mode), that has just "moved" 1. e4
+// and predicts 1... e5 with a ready answer.
+class EngineHandlerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { InitTables(); }
+  void SetUp() override { Prepare(engine); }
+  static void Prepare(CEngine& e) {
+    e.xboardMode = true;
+    e.EnterForceMode();
+    e.UserMove("e2e4");
+    ASSERT_EQ(e.position.moveCount, 1);
+    Predict();
+  }
+  void TearDown() override { g_thinkingState.Reset(); }
+  static void Predict() {
+    g_thinkingState.SetPredictedMove(kPredicted);
+    g_thinkingState.SetPonderBestMove(kPonderAnswer);
+  }
+  static bool PredictionCleared() {
+    return g_thinkingState.GetPredictedMove().IsNull() && g_thinkingState.GetPonderBestMove().IsNull();
+  }
+  CEngine engine;
+};
+
+TEST_F(EngineHandlerTest, EveryChangeOfPositionOrGameDropsThePrediction) {
+  struct Case {
+    const char* name;
+    void (*run)(CEngine&);
+  };
+  const Case cases[] = {
+      {"force", [](CEngine& e) { e.EnterForceMode(); }},
+      {"undo", [](CEngine& e) { e.UndoMove(); }},
+      {"remove", [](CEngine& e) { e.RemoveMoves(); }},
+      {"new", [](CEngine& e) {
+         e.NewGame();
+         e.EnterForceMode();
+       }},
+      {"setboard", [](CEngine& e) { EXPECT_TRUE(e.SetBoard("4k3/8/8/8/8/8/8/4K3", "b", "-", "-")); }},
+      {"white", [](CEngine& e) { e.SetWhiteToMove(); }},
+      {"black", [](CEngine& e) { e.SetBlackToMove(); }},
+      {"easy", [](CEngine& e) { e.DisablePondering(); }},
+      {"another move", [](CEngine& e) { e.UserMove("d7d5"); }},
+      {"the predicted move outside play mode", [](CEngine& e) { e.UserMove("e7e5"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto fresh = std::make_unique<CEngine>();
+    Prepare(*fresh);
+    c.run(*fresh);
+    EXPECT_TRUE(PredictionCleared());
+  }
+}
+
+TEST_F(EngineHandlerTest, RefusedMovesChangeNothing) {
+  const std::string before = engine.position.GetFen();
+  for (const char* text : {"e2e4", "e7e6x", "e8e7", "a7a5q", "d8h4", "e7e5e"}) {
+    SCOPED_TRACE(text);
+    Predict();
+    engine.UserMove(text);  // the first five are not legal here, the last no move text
+    EXPECT_EQ(engine.position.GetFen(), before);
+  }
+}
+
+TEST_F(EngineHandlerTest, FullGameRecordRefusesFurtherMoves) {
+  engine.SetBoard("4k3/8/8/8/8/8/8/R3K3", "w", "-", "-");
+  const char* shuffle[] = {"a1a2", "e8d8", "a2a1", "d8e8"};
+  for (int i = 0; engine.position.moveCount < MAX_GAME_PLIES; ++i) {
+    engine.UserMove(shuffle[i % 4]);
+    ASSERT_EQ(engine.position.moveCount, i + 1);
+  }
+  engine.UserMove("a1a2");
+  EXPECT_EQ(engine.position.moveCount, MAX_GAME_PLIES);
+}
+
+TEST_F(EngineHandlerTest, BadSetboardKeepsTheGame) {
+  const std::string before = engine.position.GetFen();
+  EXPECT_FALSE(engine.SetBoard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX", "w", "KQkq", "-"));
+  EXPECT_FALSE(engine.SetBoard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP", "w", "KQkq", "-"));
+  EXPECT_EQ(engine.position.GetFen(), before);
+  EXPECT_EQ(engine.mode, MODE_FORCE);
+}
+
+TEST_F(EngineHandlerTest, UndoInPlayModeGoesToForceModeAndFlipsTheColour) {
+  engine.mode = MODE_PLAY;
+  const bool white = engine.engineIsWhite;
+  engine.UndoMove();
+  EXPECT_EQ(engine.mode, MODE_FORCE);
+  EXPECT_NE(engine.engineIsWhite, white);
+  EXPECT_EQ(engine.position.moveCount, 0);
+  engine.UndoMove();  // nothing left to take back
+  EXPECT_EQ(engine.engineIsWhite, white);
+  EXPECT_EQ(engine.position.moveCount, 0);
+}
+
+TEST_F(EngineHandlerTest, NewGameResetsTheGameButNotTheTimeControl) {
+  engine.movesPerControl = 40;
+  engine.baseTime = 300;
+  engine.ownClock = 12;
+  engine.opponentClock = 34;
+  engine.engineIsWhite = true;
+  engine.NewGame();
+  EXPECT_EQ(engine.mode, MODE_PLAY);
+  EXPECT_EQ(engine.position.moveCount, 0);
+  EXPECT_FALSE(engine.engineIsWhite);
+  EXPECT_EQ(engine.ownClock, 300);
+  EXPECT_EQ(engine.opponentClock, 0);
+  EXPECT_EQ(engine.movesPerControl, 40);
+}
+
+TEST(EngineDeathTest, NewGameNeverClearsAQuitAlreadyRead) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        InitTables();
+        CEngine engine;
+        g_thinkingState.RequestQuit();
+        engine.NewGame();
+        g_thinkingState.SetPondering(true);
+        std::exit(g_thinkingState.IsQuitRequested() && !g_thinkingState.IsPondering() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
