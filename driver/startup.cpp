@@ -4,6 +4,7 @@
 
 #include "core/log.h"
 #include "core/release.h"
+#include "core/search.h"
 #include "core/text.h"
 #include "core/thinking_state.h"
 #include "driver/config.h"
@@ -119,9 +120,7 @@ void PrintConfiguration() {
 
   LogSettings();
 
-  // TODO(tablebase): the largest table found at set-up (g_tablebaseMaxMen).
-  const int tablebaseMen = 0;
-  LogLine(IntToString(tablebaseMen) + " pieces Nalimov's database found.", LOG_OUTPUT);
+  LogLine(IntToString(g_tablebaseMaxMen) + " pieces Nalimov's database found.", LOG_OUTPUT);
   LogLine("Total RAM: " + IntToString(platform::TotalPhysicalMemoryMb()) +
               "MB, free RAM: " + IntToString(platform::FreePhysicalMemoryMb()) + "MB.",
           LOG_OUTPUT);
