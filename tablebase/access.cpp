@@ -71,6 +71,9 @@ bool RegisterRaw(const std::string& path, TableIndex positions, CTableFile& file
   if (error || size != std::uint64_t{positions} * 2) return false;
   file.compressed = false;
   file.valueCount = positions;
+  // Read in chunks through the same cache as the compressed blocks: one
+  // read per chunk instead of one per probe.
+  file.valuesPerBlock = DEFAULT_VALUES_PER_BLOCK;
   return true;
 }
 
@@ -165,8 +168,9 @@ std::ifstream* OpenStream(CTableFile& file) {
   return file.stream.get();
 }
 
-// The decoded block, from the cache or read, decoded and checked; null when
-// the block cannot be read or is damaged (nothing is cached then).
+// The values of a block, from the cache or read (and for the compressed form
+// decoded and checked); null when the block cannot be read or is damaged
+// (nothing is cached then).
 const std::vector<std::int16_t>* LoadBlock(CAccess& access, CTableFile& file, std::uint64_t fileKey,
                                            std::uint32_t block) {
   const std::uint64_t key = (fileKey << 32) | block;
@@ -176,13 +180,19 @@ const std::vector<std::int16_t>* LoadBlock(CAccess& access, CTableFile& file, st
   }
   std::ifstream* stream = OpenStream(file);
   if (stream == nullptr) return nullptr;
-  const CBlockEntry& entry = file.blocks[block];
-  std::vector<std::uint8_t> packed(entry.size);
-  if (!packed.empty() && !ReadAt(*stream, entry.offset, packed.data(), packed.size())) return nullptr;
   const std::uint64_t first = std::uint64_t{block} * file.valuesPerBlock;
   std::vector<std::int16_t> values(
       static_cast<std::size_t>(std::min<std::uint64_t>(file.valuesPerBlock, file.valueCount - first)));
-  if (!DecompressBlock(packed, values) || ChecksumValues(values) != entry.checksum) return nullptr;
+  if (file.compressed) {
+    const CBlockEntry& entry = file.blocks[block];
+    std::vector<std::uint8_t> packed(entry.size);
+    if (!packed.empty() && !ReadAt(*stream, entry.offset, packed.data(), packed.size())) return nullptr;
+    if (!DecompressBlock(packed, values) || ChecksumValues(values) != entry.checksum) return nullptr;
+  } else {
+    std::vector<std::uint8_t> bytes(values.size() * 2);
+    if (!ReadAt(*stream, first * 2, bytes.data(), bytes.size())) return nullptr;
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = ReadLe16(&bytes[2 * i]);
+  }
 
   const std::size_t bytes = values.size() * sizeof(std::int16_t);
   while (!access.cache.empty() && access.cacheUsed + bytes > access.cacheBudget) {
@@ -258,12 +268,6 @@ int ProbeTableByIndex(int tableId, TableIndex index, int sideIndex) {
   std::lock_guard lock(access.mutex);
   CTableFile* file = FileFor(access, tableId, sideIndex);
   if (file == nullptr || index >= file->valueCount) return TB_NOT_FOUND;
-  if (!file->compressed) {
-    std::ifstream* stream = OpenStream(*file);
-    std::uint8_t bytes[2];
-    if (stream == nullptr || !ReadAt(*stream, std::uint64_t{index} * 2, bytes, 2)) return TB_NOT_FOUND;
-    return ReadLe16(bytes);
-  }
   const std::uint64_t fileKey = static_cast<std::uint64_t>(tableId) * 2 + (file == &access.files[tableId][0] ? 0 : 1);
   const std::uint32_t block = index / file->valuesPerBlock;
   const std::vector<std::int16_t>* values = LoadBlock(access, *file, fileKey, block);

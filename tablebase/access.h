@@ -1,7 +1,8 @@
 // Access to the table files: registration of the files found in a list of
 // directories, the index computation through the table descriptors, and
-// the read of one stored value, through a bounded block cache for the
-// compressed form. File layouts: docs/tablebase-format.md.
+// the read of one stored value through a bounded cache of blocks (decoded
+// blocks of the compressed form, 4096-value chunks of the raw form). File
+// layouts: docs/tablebase-format.md.
 //
 // Registration (InitTablebaseFiles, CloseTablebaseFiles) and the cache set-up
 // happen while nothing probes; IsTableRegistered and ProbeTableByIndex may
