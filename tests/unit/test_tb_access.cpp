@@ -148,6 +148,19 @@ TEST_F(TablebaseAccess, WrongSizedRawFileIsNotTrustedAndTheCompressedFormServes)
   EXPECT_EQ(ProbeTableByIndex(krk, 5, 1), TB_NOT_FOUND);
 }
 
+TEST_F(TablebaseAccess, RawFileCutShortAfterRegistrationGivesNotFound) {
+  const int kqk = TableIdOf("kqk");
+  const std::string dir = scratch_.File("");
+  const auto values = WriteTable(dir, "kqk", 0, false);
+  ASSERT_EQ(InitTablebaseFiles(dir), 3);
+  std::filesystem::resize_file(TableFilePath(dir, "kqk", 0, false), 2 * 5000);
+  // Whole chunks of 4096 values still read; a chunk cut short does not.
+  EXPECT_EQ(ProbeTableByIndex(kqk, 4000, 0), values[4000]);
+  EXPECT_EQ(ProbeTableByIndex(kqk, 4999, 0), TB_NOT_FOUND);
+  EXPECT_EQ(ProbeTableByIndex(kqk, 20000, 0), TB_NOT_FOUND);
+  EXPECT_EQ(ProbeTableByIndex(kqk, TableIndex(values.size() - 1), 0), TB_NOT_FOUND);
+}
+
 TEST_F(TablebaseAccess, DamagedBlockGivesNotFoundOnlyForItsValues) {
   const int kqk = TableIdOf("kqk");
   const std::string dir = scratch_.File("");
@@ -218,7 +231,7 @@ TEST_F(TablebaseAccess, SmallCacheAndSeveralThreadsReadTheSameValues) {
   const std::string dir = scratch_.File("");
   const int kqk = TableIdOf("kqk");
   const int krk = TableIdOf("krk");
-  const auto a = WriteTable(dir, "kqk", 0, true, 21);
+  const auto a = WriteTable(dir, "kqk", 0, false, 21);
   const auto b = WriteTable(dir, "krk", 1, true, 22);
   InitTablebaseCache(1);  // room for one block: every other read decodes again
   ASSERT_EQ(InitTablebaseFiles(dir), 3);
