@@ -40,6 +40,24 @@ EPD_SUITE = [
 ]
 
 
+def run(engine, text, timeout=60):
+    """One-shot run; a sanitizer build's report on standard error fails it."""
+    result = engine.run(text, timeout=timeout)
+    if "Sanitizer" in result.stderr:
+        raise AssertionError("sanitizer report:\n" + result.stderr)
+    return result
+
+
+def finish(process):
+    """Sends quit to a conversation and checks a clean end."""
+    process.send("quit")
+    if process.wait() != 0:
+        raise AssertionError("exit code %s" % process.process.returncode)
+    report = "\n".join(process.stderr_lines)
+    if "Sanitizer" in report:
+        raise AssertionError("sanitizer report:\n" + report)
+
+
 def pgn_tags(text):
     return dict(re.findall(r'^\[(\w+) "([^"]*)"\]$', text, re.M))
 
@@ -55,7 +73,7 @@ class SaveGameTest(unittest.TestCase):
 
     def test_game_from_the_initial_array(self):
         with EngineRun() as engine:
-            result = engine.run("force\nlevel 0 5 0\ne2e4\ne7e5\ng1f3\nb8c6\nsave_game game.pgn\nquit\n")
+            result = run(engine, "force\nlevel 0 5 0\ne2e4\ne7e5\ng1f3\nb8c6\nsave_game game.pgn\nquit\n")
             self.assertIn("The PGN file has been created.", result.lines)
             text = engine.read("game.pgn")
             self.assertEqual(os.listdir(engine.directory), ["game.pgn"])
@@ -71,7 +89,7 @@ class SaveGameTest(unittest.TestCase):
 
     def test_game_after_setboard_keeps_its_start(self):
         with EngineRun() as engine:
-            result = engine.run("level 0 5 3\nsetboard 4k3/8/8/8/8/8/4P3/4K3 b - - 0 1\n"
+            result = run(engine, "level 0 5 3\nsetboard 4k3/8/8/8/8/8/4P3/4K3 b - - 0 1\n"
                                 "e8d7\ne2e4\nd7e6\nsave_game game.pgn\nquit\n")
             self.assertIn("The PGN file has been created.", result.lines)
             text = engine.read("game.pgn")
@@ -85,7 +103,7 @@ class SaveGameTest(unittest.TestCase):
 
     def test_finished_game_carries_its_result(self):
         with EngineRun() as engine:
-            engine.run("force\nf2f3\ne7e5\ng2g4\nd8h4\nsave_game mate.pgn\nquit\n")
+            run(engine, "force\nf2f3\ne7e5\ng2g4\nd8h4\nsave_game mate.pgn\nquit\n")
             text = engine.read("mate.pgn")
         self.assertEqual(pgn_tags(text)["Result"], "0-1")
         self.assertTrue(text.endswith("2. g4 Qh4+ 0-1\n") or text.endswith("2. g4 Qh4# 0-1\n"), text)
@@ -95,7 +113,7 @@ class SaveGameTest(unittest.TestCase):
         cycle = ["g1f3", "g8f6", "f3g1", "f6g8"]
         moves = "\n".join(cycle * 30)
         with EngineRun() as engine:
-            engine.run("force\n" + moves + "\nsave_game long.pgn\nquit\n")
+            run(engine, "force\n" + moves + "\nsave_game long.pgn\nquit\n")
             text = engine.read("long.pgn")
         body = text.split("\n\n", 1)[1].splitlines()
         self.assertGreater(len(body), 5)
@@ -110,7 +128,7 @@ class SaveGameTest(unittest.TestCase):
         with EngineRun() as engine:
             os.mkdir(engine.path("folder"))
             engine.write("good.pgn", "keep me\n")
-            result = engine.run("e2e4\nsave_game missing/x.pgn\nsave_game folder\nquit\n")
+            result = run(engine, "e2e4\nsave_game missing/x.pgn\nsave_game folder\nquit\n")
             self.assertIn("Error while creating the file missing/x.pgn.", result.lines)
             self.assertIn("Error while creating the file folder.", result.lines)
             self.assertNotIn("The PGN file has been created.", result.lines)
@@ -121,7 +139,7 @@ class SaveGameTest(unittest.TestCase):
     @unittest.skipUnless(shutil.which("pgn-extract"), "pgn-extract is not installed")
     def test_pgn_extract_reads_the_files(self):
         with EngineRun() as engine:
-            engine.run("force\ne2e4\nd7d5\ne4d5\ng8f6\nsave_game a.pgn\n"
+            run(engine, "force\ne2e4\nd7d5\ne4d5\ng8f6\nsave_game a.pgn\n"
                        "setboard 4k3/8/8/8/8/8/4P3/4K3 b - - 0 1\ne8d7\ne2e4\nsave_game b.pgn\nquit\n")
             for name in ("a.pgn", "b.pgn"):
                 with self.subTest(name=name):
@@ -146,8 +164,7 @@ class AnnotateTest(unittest.TestCase):
                     self.fail("output ended:\n" + "\n".join(process.received))
                 if line.startswith(end_lines):
                     break
-            process.send("quit")
-            self.assertEqual(process.wait(), 0)
+            finish(process)
             return line
 
     def assertNoWorkFiles(self, engine):
@@ -202,7 +219,7 @@ class TestGeneratorsTest(unittest.TestCase):
 
     def test_lines_in_both_modes(self):
         with EngineRun(ini="log_file=orvex.log\n") as engine:
-            result = engine.run("xboard\ntest_generators\nquit\n", timeout=600)
+            result = run(engine, "xboard\ntest_generators\nquit\n", timeout=600)
             # The board display spreads over several lines of the log.
             log = [m.group(1) for m in re.finditer(r"^O: \(-?\d+\) (.*)$", engine.read("orvex.log"), re.M)]
         lines = result.lines
@@ -227,8 +244,7 @@ class TestEpdTest(unittest.TestCase):
             process.send("xboard")
             process.send("test_epd " + arguments)
             process.expect("Unsolved: ", timeout=300)
-            process.send("quit")
-            self.assertEqual(process.wait(), 0)
+            finish(process)
             return process.received
 
     def test_suite_counts(self):
@@ -244,7 +260,7 @@ class TestEpdTest(unittest.TestCase):
 
     def test_missing_file_is_an_error(self):
         with EngineRun() as engine:
-            result = engine.run("test_epd none.epd 10 0\nquit\n")
+            result = run(engine, "test_epd none.epd 10 0\nquit\n")
         self.assertIn("Error while opening the file none.epd.", result.lines)
         self.assertFalse(any(line.startswith("Solved: ") for line in result.lines))
 
