@@ -126,7 +126,9 @@ void CEngine::DisplayBoard() {
   if (!xboardMode) platform::WriteStdout(diagram);
   LogText(diagram, LOG_OUTPUT);
   PrintFen();
+  const int evaluation = position.Evaluate(-INFINITE_SCORE, INFINITE_SCORE, -1);
   PrintForPerson("Hash code = " + UInt64ToString(position.hashKey));
+  PrintForPerson("Evaluation = " + IntToString(evaluation));
 }
 
 void CEngine::PrintFen() { PrintForPerson(position.GetFen()); }

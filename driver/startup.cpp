@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "core/thinking_state.h"
 #include "core/transp.h"
+#include "driver/book.h"
 #include "driver/config.h"
 #include "driver/queue.h"
 #include "driver/settings.h"
@@ -34,7 +35,7 @@ void InitGlobals() {
   ClearSearchHistory();
 
   // 8. The opening book named by opening_book.
-  // TODO(book): load g_openingBook from ConfiguredOpeningBook().
+  g_openingBook = COpeningBook(ConfiguredOpeningBook());
 
   // 9. The last principal variation.
   g_lastPv.clear();
