@@ -155,10 +155,11 @@ int CPosition::Evaluate(int alpha, int beta, int ply) {
     if (s + m <= alpha) return s + m;
   }
 
-  if (lowMaterial == 0) {
-    kingAttackWeight[WHITE_INDEX] = 0;
-    kingAttackWeight[BLACK_INDEX] = 0;
-  }
+  // The piece terms add to the weights in every material class, though only
+  // positions outside low material score them; clearing them every time
+  // keeps a long endgame search from running the sums past the int range.
+  kingAttackWeight[WHITE_INDEX] = 0;
+  kingAttackWeight[BLACK_INDEX] = 0;
 
   int score = base;
   score += EvaluateKnights();

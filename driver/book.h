@@ -86,10 +86,7 @@ class COpeningBook {
   std::unordered_map<HashKey, std::size_t> index_;  // key -> entries index while building
 };
 
-// The book the engine plays from; book creation refills it.
+// The book the engine plays from, loaded at start-up from the file named by
+// opening_book; book creation refills it.
 extern COpeningBook g_openingBook;
 
-// Loads g_openingBook from the file named by the configuration key
-// opening_book (default "OrvexBook.bk"; no default in 2.76). Start-up calls
-// it once the configuration store exists.
-void InitOpeningBook();

@@ -14,6 +14,7 @@
 class CHints;
 class COpeningBook;
 class CRootSearch;
+struct CRootHooks;
 
 // Everything the choice reads and may change. The root moves and their
 // weights may be reordered and shortened in place.
@@ -53,6 +54,9 @@ std::string FormatBookMoves(CPosition& game, const CMove* moves, const int* weig
 int PickBookIndex(const int* weights, int count, int total, int r);
 
 // Root-search hooks: the choice on the engine's root search, and the weight
-// of a root move while the root list is generated.
+// of a root move while the root list is generated (from g_openingBook and
+// the built-in hints, as the root search's use_hints switch says).
 CMove ChooseBookMove(CRootSearch& root);
-int RootBookWeight(CRootSearch& root, CMove move, HashKey keyAfter);
+int RootBookWeight(const CRootSearch& root, HashKey rootKey, CMove move, HashKey keyAfter);
+// Installs both hooks.
+void InstallBookHooks(CRootHooks& hooks);

@@ -6,10 +6,12 @@
 // engine only through g_thinkingState and g_moveTimer's stop flags.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/move.h"
 #include "core/position.h"
+#include "core/root_search.h"
 
 enum EngineMode : int { MODE_PLAY = 0, MODE_FORCE = 1, MODE_ANALYZE = 2 };
 
@@ -38,6 +40,10 @@ class CEngine {
   // the root search context and move there with it.
   bool computerOpponent = false;
   bool icsMode = false;
+  CRootSearch rootSearch;
+  // Key of the position the last ponder answer was searched in: the answer
+  // is played only in that position.
+  HashKey ponderKey = 0;
 
   // --- command_loop.cpp: the loop and its dispatch ---------------------
   // Returns once the line "quit" has been taken.
@@ -70,9 +76,21 @@ class CEngine {
   bool SetBoard(const std::string& placement, const std::string& side, const std::string& castling,
                 const std::string& enPassant);
 
-  // --- game control --------------------------------------------------
+  // Configuration switches and the book hooks of the root search.
+  void ConfigureRootSearch();
+
+  // --- game_control.cpp: the engine's move, results, clocks ------------
   void ThinkAndMove(bool ponderHit);
   void SetOpponentClock(int centiseconds);
+  std::int64_t ComputeMoveTime() const;
+  void PrepareRootSearch();
+  bool CheckNoLegalMoves();
+  bool CheckGameEnd();
+  bool ResignIfLost();
+  void UpdateOwnClock(std::int64_t moveStartTicks);
+  void ReportMoveTimes();
+  void ReportSearchStatistics();
+  void AnnounceResult(const std::string& text);
 
   // --- tool commands -------------------------------------------------
   void AnnotateGame(const std::string& inputFile, const std::string& outputFile, int searchMs, int margin);
@@ -82,6 +100,9 @@ class CEngine {
   void CreateOpeningBook(const std::string& inputFile, const std::string& outputFile);
   void CreateOpeningBookOld(const std::string& inputFile, const std::string& outputFile);
 };
+
+// Resign when the last completed iteration scored below this (give_up_margin).
+extern int g_giveUpMargin;
 
 // Protocol answers that need no engine state.
 void SendFeatures(const std::string& version);

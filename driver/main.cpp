@@ -21,7 +21,7 @@ int main() {
   PrintBanner();
 
   InitTables();
-  // TODO(hash tables): InitHashTables(max_transp_size, max_pawns_size);
+  InitHashTablesFromConfiguration();
   SetUpTablebasePaths(g_configuration.GetString("nalimov_database", DEFAULT_NALIMOV_DATABASE));
   InitTablebaseCache();
 

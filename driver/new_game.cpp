@@ -1,14 +1,14 @@
-#include <cstdlib>
-
 #include "core/thinking_state.h"
+#include "core/search.h"
 #include "core/transp.h"
+#include "driver/book_random.h"
 #include "driver/engine.h"
 #include "platform/clock.h"
 
 // "new", "result" and the engine's construction. The time control and the
 // switches the interface set stay as they are.
 void CEngine::NewGame() {
-  std::srand(static_cast<unsigned>(platform::Ticks()));  // the book's choice among its moves
+  SeedBookRandom(static_cast<unsigned>(platform::Ticks()));  // the book's choice among its moves
   position.SetStartPosition();
   if (mode == MODE_FORCE) mode = MODE_PLAY;
   engineIsWhite = false;
@@ -18,6 +18,7 @@ void CEngine::NewGame() {
   // Drops the predicted reply and any pondering; a "quit" already read
   // stays requested.
   g_thinkingState.Reset();
+  ResetSearchTables(position, false);
   g_transpTable.Clear();
   if (mode == MODE_ANALYZE) ThinkAndMove(false);
 }

@@ -2,12 +2,8 @@
 // commands. Each does nothing until its real body replaces it here.
 #include "driver/engine.h"
 
-void CEngine::ThinkAndMove(bool /*ponderHit*/) {}
-
 void CEngine::AnnotateGame(const std::string& /*inputFile*/, const std::string& /*outputFile*/, int /*searchMs*/,
                            int /*margin*/) {}
 void CEngine::SaveGame(const std::string& /*fileName*/) {}
 void CEngine::TestGenerators() {}
 void CEngine::TestEpd(const std::string& /*fileName*/, int /*searchMs*/, int /*pauseMs*/) {}
-void CEngine::CreateOpeningBook(const std::string& /*inputFile*/, const std::string& /*outputFile*/) {}
-void CEngine::CreateOpeningBookOld(const std::string& /*inputFile*/, const std::string& /*outputFile*/) {}

@@ -1,8 +1,8 @@
-#include <cstdlib>
-
 #include "core/fen.h"
 #include "core/thinking_state.h"
+#include "core/search.h"
 #include "core/transp.h"
+#include "driver/book_random.h"
 #include "driver/engine.h"
 #include "platform/clock.h"
 
@@ -12,7 +12,7 @@ bool CEngine::SetBoard(const std::string& placement, const std::string& side, co
                        const std::string& enPassant) {
   CPosition parsed;
   if (!ParseFen(placement, side, castling, enPassant, parsed)) return false;
-  std::srand(static_cast<unsigned>(platform::Ticks()));
+  SeedBookRandom(static_cast<unsigned>(platform::Ticks()));
   if (mode == MODE_PLAY) EnterForceMode();
   position = parsed;
   // The game record starts at this position.
@@ -23,6 +23,7 @@ bool CEngine::SetBoard(const std::string& placement, const std::string& side, co
   computerOpponent = false;
   g_thinkingState.ClearPonderMoves();
   DisplayBoard();
+  ResetSearchTables(position, false);
   g_transpTable.Clear();
   if (mode == MODE_ANALYZE) ThinkAndMove(false);
   return true;

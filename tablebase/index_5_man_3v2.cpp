@@ -1,4 +1,4 @@
-// Five-man tables, a king and two men against a king and one man.
+// Five-man tables, a king and two pieces against a king and one piece.
 // Each table's two functions are instances of the one generic routine,
 // made here so that this family compiles in a translation unit of its own.
 #include <array>
@@ -51,41 +51,6 @@ constexpr const char* TABLE_NAMES[] = {
     "kbnkr",
     "kbnkb",
     "kbnkn",
-    "kqqkp",
-    "krrkp",
-    "kbbkp",
-    "knnkp",
-    "kqrkp",
-    "kqbkp",
-    "kqnkp",
-    "krbkp",
-    "krnkp",
-    "kbnkp",
-    "kqpkq",
-    "kqpkr",
-    "kqpkb",
-    "kqpkn",
-    "krpkq",
-    "krpkr",
-    "krpkb",
-    "krpkn",
-    "kbpkq",
-    "kbpkr",
-    "kbpkb",
-    "kbpkn",
-    "knpkq",
-    "knpkr",
-    "knpkb",
-    "knpkn",
-    "kqpkp",
-    "krpkp",
-    "kbpkp",
-    "knpkp",
-    "kppkq",
-    "kppkr",
-    "kppkb",
-    "kppkn",
-    "kppkp",
 };
 
 template <std::size_t... I>
@@ -97,4 +62,4 @@ constexpr auto FAMILY = MakeFamily(std::make_index_sequence<std::size(TABLE_NAME
 
 }  // namespace
 
-std::span<const CTableFunctions> GetFiveManTwoManTables() { return FAMILY; }
+std::span<const CTableFunctions> GetFiveManTwoManPawnlessTables() { return FAMILY; }

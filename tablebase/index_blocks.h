@@ -12,6 +12,10 @@
 
 using TableIndex = std::uint32_t;  // never signed: six-man spaces pass 2^31
 
+// Returned for a position that breaks a table's preconditions; lies past the
+// end of every file, so the value reads as unavailable.
+inline constexpr TableIndex TABLE_INDEX_NONE = 0xffffffffu;
+
 // XOR masks that bring k1 into the a1-d4 quarter (pawnless tables) or onto
 // files a-d (pawn tables); INVERT_MASK flips the ranks of a table stored with
 // colours exchanged.

@@ -27,6 +27,7 @@ struct CTableFunctions {
 
 // One list per table family, in descriptor order.
 std::span<const CTableFunctions> GetThreeFourManTables();
-std::span<const CTableFunctions> GetFiveManTwoManTables();   // two men against one
+std::span<const CTableFunctions> GetFiveManTwoManPawnlessTables();  // two men against one
+std::span<const CTableFunctions> GetFiveManTwoManPawnTables();
 std::span<const CTableFunctions> GetFiveManLoneKingTables();  // three men against the lone king
 std::span<const CTableFunctions> GetSixManTables();

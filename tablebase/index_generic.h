@@ -406,6 +406,14 @@ TableIndex GenericTableIndex(const CProbeView& whiteView, const CProbeView& blac
   constexpr int K1 = WTM ? 0 : 1;
   constexpr int K2 = 1 - K1;
 
+  // The probe only hands over the table's exact material with the kings
+  // apart. Anything else (a missing man reads as square 64, touching kings
+  // have no king-pair number) would index the tables out of bounds, so it
+  // gets an index past every file instead.
+  bool broken = KingsTouch(sq[0], sq[1]);
+  for (int i = 0; i < P.men; ++i) broken = broken || static_cast<unsigned>(sq[i]) > 63u;
+  if (broken) return TABLE_INDEX_NONE;
+
   // Symmetry step.
   if constexpr (P.pawnTable) {
     const int mask = REFLECT_MASK_X[sq[K1]] ^ INVERT_MASK[invert & 1];

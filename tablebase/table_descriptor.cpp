@@ -56,7 +56,7 @@ struct CRegistry {
   CRegistry() {
     int id = 1;
     Add(id++, "kk", nullptr, nullptr, 0, 0);
-    for (auto family : {GetThreeFourManTables(), GetFiveManTwoManTables(), GetFiveManLoneKingTables(),
+    for (auto family : {GetThreeFourManTables(), GetFiveManTwoManPawnlessTables(), GetFiveManTwoManPawnTables(), GetFiveManLoneKingTables(),
                         GetSixManTables()})
       for (const CTableFunctions& f : family) {
         std::uint64_t white = f.whiteSpace(), black = f.blackSpace();

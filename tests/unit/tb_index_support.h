@@ -64,7 +64,7 @@ class CTestBoard {
 };
 
 inline const CTableFunctions* FindTable(const std::string& name) {
-  for (auto family : {GetThreeFourManTables(), GetFiveManTwoManTables(), GetFiveManLoneKingTables(),
+  for (auto family : {GetThreeFourManTables(), GetFiveManTwoManPawnlessTables(), GetFiveManTwoManPawnTables(), GetFiveManLoneKingTables(),
                       GetSixManTables()})
     for (const CTableFunctions& f : family)
       if (name == f.name) return &f;

@@ -1,6 +1,7 @@
 // The evaluation driver: early returns, win chances and scaling, the lone
 // king, the lazy cut-off, the root-side bias and the step order.
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "core/eval.h"
@@ -220,6 +221,21 @@ TEST_F(EvalTest, OppositeBishopsHalveAllButTheMaterial) {
   ASSERT_EQ(materialDifference, 200);
   EXPECT_EQ(result, (before + materialDifference) / 2);
   EXPECT_NE(result, before);
+}
+
+TEST_F(EvalTest, KingAttackWeightsStartAfreshInLowMaterialToo) {
+  // Low material: the weights are not scored, but the piece terms still add
+  // to them. Left over from earlier calls they would grow with every
+  // evaluation of a long endgame search until the int overflows.
+  CPosition pos;
+  Place(pos, "Kg1 Rf7 Ne6 Pa2 kg8 pa7");
+  pos.kingAttackWeight[WHITE_INDEX] = INT_MAX - 2;
+  pos.kingAttackWeight[BLACK_INDEX] = INT_MAX - 2;
+  FullEval(pos);
+  ASSERT_EQ(pos.lowMaterial, 1);
+  EXPECT_GT(pos.kingAttackWeight[WHITE_INDEX], 0);
+  EXPECT_LT(pos.kingAttackWeight[WHITE_INDEX], 120);
+  EXPECT_EQ(pos.kingAttackWeight[BLACK_INDEX], 0);
 }
 
 }  // namespace

@@ -154,6 +154,18 @@ TEST_F(EvalTest, PawnHashCountersSaturateTogether) {
   EXPECT_EQ(g_pawnsTable.hits, hits);
 }
 
+TEST_F(EvalTest, UnsizedPawnHashComputesWithoutCaching) {
+  // Before the tables are sized the slot index would divide by zero.
+  g_pawnsTable.Release();
+  ASSERT_EQ(g_pawnsTable.count, 0);
+  CPosition pos;
+  Place(pos, "Ke1 Pc2 Pc3 ke8");
+  pos.lowMaterial = 0;
+  EXPECT_EQ(pos.EvaluatePawns(), -50);
+  EXPECT_EQ(pos.passedPawns[WHITE_INDEX], Squares({"c3"}));
+  eval_test::EnsureEngineTables();
+}
+
 TEST_F(EvalTest, MoreThanSixPawnsOnAFileReadTheLastDoubledEntry) {
   // Only a hand-built position gets here (pawns on the first and last rank):
   // eight isolated pawns, the doubled penalty reading its last entry (0).

@@ -155,3 +155,35 @@ TEST(TablebaseIndexExamples, IndexSpaceSizes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Positions the probe should never hand over still give an index that
+// lies past every file, never a read outside the tables.
+TEST(TablebaseIndexExamples, BrokenPreconditionsGiveNoIndex) {
+  CTestBoard board;
+  struct CCase {
+    const char* table;
+    const char* whiteKing;
+    const char* blackKing;
+    const char* whiteMen;
+    const char* blackMen;
+  };
+  const CCase cases[] = {
+      {"kqk", "d4", "e5", "qa8", ""},             // kings touch
+      {"kpkp", "e4", "e4", "pa2", "ph7"},         // kings on one square
+      {"kqpkp", "d4", "d5", "qa8 pe5", "pd5"},    // kings touch, en passant table
+      {"kqqkqq", "a1", "h8", "qb2", "qg7 qf6"},   // a white queen missing
+      {"kqpkr", "a1", "h8", "qb2 pc3", ""},       // the black rook missing
+  };
+  for (const CCase& c : cases) {
+    const CTableFunctions* t = FindTable(c.table);
+    board.Set(Sq(c.whiteKing), Sq(c.blackKing), Men(c.whiteMen), Men(c.blackMen));
+    for (int ep : {-1, Sq("d6")}) {
+      EXPECT_EQ(t->whiteToMove(board.WhiteView(), board.BlackView(), ep, 0), TABLE_INDEX_NONE) << c.table;
+      EXPECT_EQ(t->blackToMove(board.WhiteView(), board.BlackView(), ep, 1), TABLE_INDEX_NONE) << c.table;
+    }
+  }
+}
+
+}  // namespace

@@ -162,7 +162,10 @@ void CheckFamily(std::span<const CTableFunctions> family, std::uint32_t seed) {
   }
 }
 
-TEST(TablebaseIndexRandom, FiveManTwoAgainstOne) { CheckFamily(GetFiveManTwoManTables(), 1000); }
+TEST(TablebaseIndexRandom, FiveManTwoAgainstOne) {
+  CheckFamily(GetFiveManTwoManPawnlessTables(), 1000);
+  CheckFamily(GetFiveManTwoManPawnTables(), 1100);
+}
 TEST(TablebaseIndexRandom, FiveManThreeAgainstLoneKing) { CheckFamily(GetFiveManLoneKingTables(), 2000); }
 TEST(TablebaseIndexRandom, SixMan) { CheckFamily(GetSixManTables(), 3000); }
 

@@ -1,0 +1,147 @@
+#include "driver/book_creation.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/log.h"
+#include "core/movegen.h"
+#include "core/movetext.h"
+#include "core/position.h"
+#include "core/text.h"
+#include "driver/book.h"
+#include "driver/config.h"
+#include "platform/console.h"
+
+namespace {
+
+inline constexpr int PROGRESS_EVERY_LINES = 100;
+inline constexpr int COORDINATE_GROUP = 4;
+
+// The first legal move whose SAN without check sign is `word`. Only legal
+// moves count: a pinned man's pseudo-legal move can share the text of the
+// move actually played (the notation does not disambiguate against it).
+CMove FindSanWord(CPosition& position, const std::string& word) {
+  CMove moves[MOVE_LIST_SIZE];
+  int count = GENERATE_CAPTURES(position, moves);
+  count += GENERATE_NON_CAPTURES(position, moves + count);
+  for (int i = 0; i < count; ++i) {
+    if (position.MoveToSan(moves[i], false) != word) continue;
+    const int saved = position.MakeMove(moves[i]);
+    const bool legal = !position.IsOpponentInCheck();
+    position.UnmakeMove(moves[i], saved);
+    if (legal) return moves[i];
+  }
+  return CMove();
+}
+
+bool ReadGames(const std::string& in, std::vector<std::string>& lines) {
+  if (!FileExists(in)) {
+    PrintAndLog(in + " does not exist!");
+    return false;
+  }
+  ReadFileLines(in, lines);
+  return true;
+}
+
+void ReportProgress(int lineNumber) {
+  if (lineNumber % PROGRESS_EVERY_LINES == 0) PrintAndLog(IntToString(lineNumber));
+}
+
+void ReportWrongMove(const std::vector<std::string>& words, int wrong) {
+  for (int i = 0; i < wrong; ++i) {
+    const std::string piece = words[i] + " ";
+    platform::WriteStdout(piece);
+    LogText(piece, LOG_OUTPUT);
+  }
+  PrintAndLog("WRONG MOVE: " + words[wrong]);
+}
+
+void ReplaySanGame(CPosition& work, const std::string& line, COpeningBook& book) {
+  work.SetStartPosition();
+  std::vector<std::string> words;
+  SplitIntoWords(line, ' ', words);
+  const int plies = std::min(static_cast<int>(words.size()), BOOK_GAME_PLIES);
+  for (int i = 0; i < plies; ++i) {
+    const CMove move = FindSanWord(work, words[i]);
+    if (!move) {
+      ReportWrongMove(words, i);
+      return;
+    }
+    work.MakeMove(move);
+    book.AddPosition(work.hashKey);
+  }
+}
+
+bool ParseSquare(char file, char rank, int& square) {
+  if (file < 'a' || file > 'h' || rank < '1' || rank > '8') return false;
+  square = (rank - '1') * 8 + (file - 'a');
+  return true;
+}
+
+// The move the group names when it is legal in the position, else 0. The
+// stored-move test alone would let through moves no man can make (e2e5)
+// and moves that leave the own king attacked, so the group must name one of
+// the generated legal moves.
+CMove LegalCoordinateMove(CPosition& work, const std::string& line, std::size_t offset) {
+  int from = 0, to = 0;
+  if (!ParseSquare(line[offset], line[offset + 1], from) || !ParseSquare(line[offset + 2], line[offset + 3], to)) {
+    return CMove();
+  }
+  if (work.board[from] == 0) return CMove();
+  return FindLegalMove(work, line.substr(offset, COORDINATE_GROUP));
+}
+
+void ReplayCoordinateGame(CPosition& work, const std::string& line, COpeningBook& book) {
+  work.SetStartPosition();
+  const std::size_t limit = static_cast<std::size_t>(BOOK_GAME_PLIES) * COORDINATE_GROUP;
+  for (std::size_t offset = 0; offset + COORDINATE_GROUP <= line.size() && offset < limit;
+       offset += COORDINATE_GROUP) {
+    const CMove move = LegalCoordinateMove(work, line, offset);
+    if (!move) {
+      PrintAndLog(line);
+      return;
+    }
+    work.MakeMove(move);
+    book.AddPosition(work.hashKey);
+  }
+}
+
+bool FinishBook(COpeningBook& book, const std::string& out) {
+  book.RemoveUnused();
+  book.Sort();
+  return book.Save(out);
+}
+
+}  // namespace
+
+bool CreateOpeningBook(CPosition& work, const std::string& in, const std::string& out, COpeningBook& book) {
+  std::vector<std::string> lines;
+  if (!ReadGames(in, lines)) return false;
+  book.Clear();
+  int lineNumber = 0;
+  for (const std::string& line : lines) {
+    ReplaySanGame(work, line, book);
+    ReportProgress(++lineNumber);
+  }
+  return FinishBook(book, out);
+}
+
+bool CreateOpeningBook(CPosition& work, const std::string& in, const std::string& out) {
+  return CreateOpeningBook(work, in, out, g_openingBook);
+}
+
+bool CreateOpeningBookOld(CPosition& work, const std::string& in, const std::string& out, COpeningBook& book) {
+  std::vector<std::string> lines;
+  if (!ReadGames(in, lines)) return false;
+  book.Clear();
+  int lineNumber = 0;
+  for (const std::string& line : lines) {
+    ReplayCoordinateGame(work, line, book);
+    ReportProgress(++lineNumber);
+  }
+  return FinishBook(book, out);
+}
+
+bool CreateOpeningBookOld(CPosition& work, const std::string& in, const std::string& out) {
+  return CreateOpeningBookOld(work, in, out, g_openingBook);
+}

@@ -1,0 +1,217 @@
+// The engine's side of a game: allotting time, choosing and announcing the
+// move, adjudicating the end of the game, resigning, keeping the own clock
+// and thinking on the opponent's time.
+#include <algorithm>
+
+#include "core/log.h"
+#include "core/movetext.h"
+#include "core/root_search.h"
+#include "core/search.h"
+#include "core/text.h"
+#include "core/thinking_state.h"
+#include "core/transp.h"
+#include "driver/engine.h"
+#include "driver/game_rules.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+
+int g_giveUpMargin = -30000;
+
+namespace {
+
+// A move remembered from elsewhere (the transposition table, a ponder
+// search) is played only when it is one of the legal moves here.
+bool IsLegalHere(CPosition& position, CMove move) {
+  return move && FindLegalMove(position, MoveToCoordinates(move)) == move;
+}
+
+}  // namespace
+
+std::int64_t CEngine::ComputeMoveTime() const {
+  CTimeControl control;
+  control.movesPerControl = movesPerControl;
+  control.increment = increment;
+  control.ownClock = ownClock;
+  control.opponentClock = opponentClock;
+  control.ponderEnabled = ponderEnabled;
+  control.analyzing = mode == MODE_ANALYZE;
+  control.moveCount = position.moveCount;
+  return ::ComputeMoveTime(control);
+}
+
+void CEngine::PrepareRootSearch() {
+  rootSearch.ClearForSearch();
+  rootSearch.xboardMode = xboardMode;
+  rootSearch.postThinking = postThinking;
+  rootSearch.computerOpponent = computerOpponent;
+  rootSearch.icsMode = icsMode;
+}
+
+// Result texts name the winner from the position itself: the side to move
+// is the one mated.
+void CEngine::AnnounceResult(const std::string& text) {
+  if (mode == MODE_ANALYZE) return;  // an analysis adjudicates nothing
+  PrintAndLog(text);
+}
+
+bool CEngine::CheckNoLegalMoves() {
+  const int state = rootSearch.GenerateRootMoves();
+  if (state == 1) {
+    AnnounceResult(position.sideToMove == WHITE ? "0-1 {Black mates}" : "1-0 {White mates}");
+    return true;
+  }
+  if (state == 2) {
+    AnnounceResult("1/2-1/2 {Stalemate}");
+    return true;
+  }
+  // An illegal position (the side not to move in check) is not searched.
+  return state == 0;
+}
+
+bool CEngine::CheckGameEnd() {
+  PrepareRootSearch();
+  const int state = rootSearch.GenerateRootMoves();
+  if (state == 1) {
+    AnnounceResult(position.sideToMove == WHITE ? "0-1 {Black mates}" : "1-0 {White mates}");
+    return true;
+  }
+  if (state == 2) {
+    AnnounceResult("1/2-1/2 {Stalemate}");
+    return true;
+  }
+  if (IsDrawByRepetition(position)) {
+    AnnounceResult("1/2-1/2 {Draw by triple repetition}");
+    return true;
+  }
+  if (IsFiftyMoveDraw(position)) {
+    AnnounceResult("1/2-1/2 {The 50 moves rule}");
+    return true;
+  }
+  if (IsInsufficientMaterial(position)) {
+    AnnounceResult("1/2-1/2 {Insufficient material}");
+    return true;
+  }
+  return false;
+}
+
+bool CEngine::ResignIfLost() {
+  if (mode == MODE_ANALYZE) return false;
+  // The opponent may still lose on time.
+  if (opponentClock < 60 && opponentClock < ownClock) return false;
+  // The engine is to move: it is the side that gives up.
+  PrintAndLog(position.sideToMove == WHITE ? "0-1 {White resigned}" : "1-0 {Black resigned}");
+  return true;
+}
+
+void CEngine::UpdateOwnClock(std::int64_t start) {
+  if (movesPerControl == 0 || (position.moveCount / 2) % movesPerControl != 0) {
+    const std::int64_t spent = (platform::Ticks() - start + 500) / 1000;
+    ownClock = static_cast<int>(std::max<std::int64_t>(ownClock - spent, -2147483647));
+  } else {
+    ownClock = baseTime;
+  }
+  if (movesPerControl == 0) ownClock += increment;
+  PrintForPerson("On my clock is: " + IntToString(ownClock / 60) + "min. " + IntToString(ownClock % 60) + "s.");
+  PrintForPerson("If there is a difference use the time command to correct the remaining time.");
+}
+
+void CEngine::ReportMoveTimes() {
+  const std::int64_t now = platform::Ticks();
+  const std::int64_t moveTime = g_moveTimer.deadline - g_moveTimer.startTicks;
+  const std::int64_t used = std::max<std::int64_t>(now - g_moveTimer.startTicks, 0);
+  const std::int64_t saved = std::max<std::int64_t>(g_moveTimer.deadline - now, 0);
+  std::string line = "Move time = ";
+  line += IntToString(moveTime);
+  line += "ms., used time = ";
+  line += IntToString(used);
+  line += "ms., saved time = ";
+  line += IntToString(saved);
+  line += "ms.";
+  if (postThinking && !xboardMode) platform::WriteStdoutLine(line);
+  LogLine(line, LOG_OUTPUT);
+
+  std::string predicted = "Predicted answer = ";
+  const CMove reply = g_thinkingState.GetPredictedMove();
+  if (reply) predicted += position.MoveToSan(reply, true);
+  PrintForPerson(predicted);
+}
+
+void CEngine::ReportSearchStatistics() {
+  PrintForPerson("Number of nodes = " + IntToString(rootSearch.nodes));
+  PrintForPerson("Transp hit ratio = " + IntToString(g_transpTable.GetHitRatio()));
+  PrintForPerson("Pawns hit ratio = " + IntToString(g_pawnsTable.GetHitRatio()));
+}
+
+void CEngine::ThinkAndMove(bool ponderHit) {
+  g_moveTimer.Start(ComputeMoveTime());
+  const std::int64_t moveStart = platform::Ticks();
+  PrepareRootSearch();
+  if (CheckNoLegalMoves()) return;
+
+  CMove move;
+  const CMove ponderAnswer = g_thinkingState.GetPonderBestMove();
+  // The ponder answer belongs to the position it was searched in: after a
+  // hit that is the position now on the board.
+  if (ponderEnabled && ponderHit && ponderAnswer && ponderKey == position.hashKey &&
+      IsLegalHere(position, ponderAnswer)) {
+    move = ponderAnswer;
+  } else {
+    move = rootSearch.Think(true);
+    if (rootSearch.previousScore < g_giveUpMargin && ResignIfLost()) return;
+  }
+  ponderKey = 0;
+
+  if (mode == MODE_ANALYZE) {
+    ResetSearchTables(position, true);
+    return;
+  }
+  if (!move) return;
+
+  if (ponderEnabled) {
+    g_thinkingState.SetPondering(true);
+    g_thinkingState.ClearPonderMoves();
+  }
+  position.MakeMove(move);
+
+  if (ponderEnabled) {
+    const int index = g_transpTable.Probe(static_cast<std::uint32_t>(position.hashKey),
+                                          static_cast<std::uint32_t>(position.hashKey >> 32));
+    const CMove reply = index >= 0 ? g_transpTable.GetMove(index) : CMove();
+    if (IsLegalHere(position, reply))
+      g_thinkingState.SetPredictedMove(reply);
+    else
+      g_thinkingState.SetPondering(false);
+  }
+
+  ReportSearchStatistics();
+  DisplayBoard();
+  SendMove(move);
+  ReportMoveTimes();
+
+  if (CheckGameEnd()) {
+    // Nothing to ponder on; a pondering flag left on would keep the next
+    // search from ever stopping on time.
+    g_thinkingState.SetPondering(false);
+    g_thinkingState.ClearPonderMoves();
+    return;
+  }
+  UpdateOwnClock(moveStart);
+  ResetSearchTables(position, true);
+
+  const CMove predicted = g_thinkingState.GetPredictedMove();
+  if (!ponderEnabled || !predicted || !g_thinkingState.IsPondering()) {
+    g_thinkingState.SetPondering(false);
+    return;
+  }
+  g_moveTimer.Start(ComputeMoveTime());
+  const int saved = position.MakeMove(predicted);
+  PrepareRootSearch();
+  if (rootSearch.GenerateRootMoves() == 3) {
+    const CMove answer = rootSearch.Think(true);
+    g_thinkingState.SetPonderBestMove(answer);
+    ponderKey = position.hashKey;
+  }
+  position.UnmakeMove(predicted, saved);
+  g_thinkingState.SetPondering(false);
+  ResetSearchTables(position, true);
+}

@@ -1,0 +1,23 @@
+// orvex-make-book IN OUT: builds an opening book from games written one per
+// line in SAN, exactly as the engine command "create_opening_book" does.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "core/position.h"
+#include "core/tables.h"
+#include "driver/book.h"
+#include "driver/book_creation.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: orvex-make-book GAMES.txt BOOK.bk\n");
+    return 2;
+  }
+  InitTables();
+  auto work = std::make_unique<CPosition>();
+  COpeningBook book;
+  if (!CreateOpeningBook(*work, argv[1], argv[2], book)) return 1;
+  std::printf("%d positions in %s\n", book.Count(), argv[2]);
+  return 0;
+}
