@@ -10,6 +10,7 @@
 #include "core/thinking_state.h"
 #include "core/transp.h"
 #include "driver/book.h"
+#include "core/transp.h"
 #include "driver/config.h"
 #include "driver/queue.h"
 #include "driver/settings.h"

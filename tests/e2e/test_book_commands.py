@@ -1,0 +1,92 @@
+"""Opening books through the programs: the two build commands and a book
+file that cannot be trusted."""
+
+import os
+import struct
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from orvex_harness import EngineRun, built_releases, parse_log  # noqa: E402
+
+BUILD_TAIL = [
+    "The unused entries have been removed.",
+    "The opening book has been sorted.",
+    "The opening book has been created.",
+]
+
+
+def book_records(data):
+    """(keyLo, keyHi, weight) of every record; checks the size and padding."""
+    (count,) = struct.unpack_from("<I", data, 0)
+    assert len(data) == 4 + 16 * count, (len(data), count)
+    records = []
+    for i in range(count):
+        key_lo, key_hi, weight, padding = struct.unpack_from("<IIiI", data, 4 + 16 * i)
+        assert padding == 0
+        records.append((key_lo, key_hi, weight))
+    return records
+
+
+def read_bytes(engine, name):
+    with open(engine.path(name), "rb") as f:
+        return f.read()
+
+
+class BookCommandsTest(unittest.TestCase):
+
+    def test_create_opening_book_in_every_release(self):
+        games = "e4 e5\ne4 e5\ne4 e5\ne4 f5 Qh5+\n"
+        for release in built_releases():
+            with self.subTest(release=release), EngineRun(release=release, files={"games.txt": games}) as engine:
+                result = engine.run("create_opening_book games.txt out.bk\nquit\n")
+                self.assertEqual(result.returncode, 0)
+                lines = result.lines
+                start = lines.index("e4 f5 WRONG MOVE: Qh5+")
+                self.assertEqual(lines[start + 1:start + 4], BUILD_TAIL)
+                records = book_records(read_bytes(engine, "out.bk"))
+                self.assertEqual(sorted(r[2] for r in records), [3, 4])
+                self.assertEqual(records, sorted(records, key=lambda r: (r[1], r[0])))
+
+    def test_create_opening_book_old(self):
+        games = "e2e4e7e5\ne2e4e7e5\ne2e4e7e5\ne2e5\n"
+        with EngineRun(files={"games.txt": games}) as engine:
+            result = engine.run("create_opening_book_old games.txt out.bk\nquit\n")
+            lines = result.lines
+            start = lines.index("e2e5")
+            self.assertEqual(lines[start + 1:start + 4], BUILD_TAIL)
+            records = book_records(read_bytes(engine, "out.bk"))
+            self.assertEqual([r[2] for r in records], [3, 3])
+
+    def test_missing_input_writes_nothing(self):
+        with EngineRun() as engine:
+            result = engine.run("create_opening_book absent.txt out.bk\nquit\n")
+            self.assertIn("absent.txt does not exist!", result.lines)
+            self.assertFalse(engine.exists("out.bk"))
+
+    def test_malformed_book_is_logged_and_ignored(self):
+        count_too_large = struct.pack("<I", 5) + bytes(16)
+        with EngineRun(ini="log_file=orvex.log\n", files={"OrvexBook.bk": count_too_large}) as engine:
+            result = engine.run("xboard\nprotover 2\nquit\n")
+            self.assertEqual(result.returncode, 0)
+            texts = [r.text for r in parse_log(engine.read("orvex.log")) if r.kind == "O"]
+            self.assertIn("OrvexBook.bk is not a valid opening book (the file is shorter than its record count); "
+                          "playing without a book.", texts)
+
+    def test_engine_plays_from_the_book_it_just_built(self):
+        games = "d4 d5\nd4 d5\nd4 d5\n"
+        with EngineRun(ini="use_hints=off\n", files={"games.txt": games}) as engine:
+            result = engine.run("xboard\npost\ncreate_opening_book games.txt new.bk\nnew\ngo\nquit\n")
+            self.assertIn("0 0 0 0 Book moves: d4 (100%, 3)", result.lines)
+            self.assertIn("move d2d4", result.lines)
+
+    def test_hint_in_the_initial_position(self):
+        # With the hints on, the first move needs no book at all.
+        with EngineRun() as engine:
+            result = engine.run("xboard\npost\nnew\ngo\nquit\n")
+            self.assertIn("move d2d4", result.lines)
+            self.assertFalse(any("Book moves:" in line for line in result.lines))
+
+
+if __name__ == "__main__":
+    unittest.main()
