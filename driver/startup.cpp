@@ -8,6 +8,7 @@
 #include "core/search.h"
 #include "core/text.h"
 #include "core/thinking_state.h"
+#include "core/transp.h"
 #include "driver/book.h"
 #include "core/transp.h"
 #include "driver/config.h"

@@ -100,6 +100,31 @@ TEST_F(TablebaseRootChoice, LongestQueenMateIsPlayedOutMoveByMove) {
   EXPECT_EQ(Restart(), 1);  // checkmated
 }
 
+// The search probes the tables just below the root: a shallow search of a
+// mate in 10 sees the exact mate distance and plays a shortest-mate move.
+TEST_F(TablebaseRootChoice, SearchReadsTheTablesBelowTheRoot) {
+  const tbsolve::CSolvedSet& set = tbtest::SolvedThreeManTables();
+  game_ = std::make_unique<CPosition>();
+  bool found = false;
+  for (std::uint32_t s = 0; s < tbsolve::detail::STATE_COUNT && !found; s += 2) {
+    int value = 0;
+    found = tbsolve::detail::SetUpState(*game_, s, QUEEN) && set.Lookup(*game_, value) &&
+            value == tbsolve::WinValue(10);
+  }
+  ASSERT_TRUE(found);
+  int score = 0;
+  const CMove move = SearchFixedIterations(*game_, 3, &score, nullptr);
+  EXPECT_EQ(score, 20032 - 2 * 9);
+  ASSERT_FALSE(move.IsNull());
+  game_->MakeMove(move);
+  EXPECT_EQ(Probe(), -(20032 - 2 * 9));
+  game_->TakeBack();
+
+  g_tablebaseMaxMen = 0;  // no tables: three plies see no mate
+  SearchFixedIterations(*game_, 3, &score, nullptr);
+  EXPECT_LT(score, MATE_BOUND);
+}
+
 TEST_F(TablebaseRootChoice, TextsOfAWinInConsoleXboardAndIcsMode) {
   std::string output;
   ASSERT_EQ(Start("k7/8/1K6/8/8/8/8/2Q5 w - -", true, false), 3);
