@@ -194,9 +194,8 @@ bool CRootSearch::WidenAspirationWindow(int* failCount) {
 // One pass over the root moves with the current window.
 
 void CRootSearch::SearchRootMoves() {
-  // Large (the move stack): lives for this pass only, built once.
-  auto localHolder = std::make_unique<CSearchPosition>();
-  CSearchPosition& local = *localHolder;
+  // The tree of every root move of this pass is searched on this copy.
+  CSearchPosition local;
   local.Reset();
 
   for (;;) {
@@ -289,6 +288,10 @@ CMove CRootSearch::Think(bool allowShortcuts) {
   if (chosenMove) return chosenMove;
   chosenMove = hooks.chooseTablebaseMove != nullptr ? hooks.chooseTablebaseMove(*this) : CMove();
   if (chosenMove) return chosenMove;
+
+  // Callers think only when GenerateRootMoves found moves; without any
+  // the pass loop below would wait for the clock.
+  if (rootMoveCount == 0) return chosenMove;
 
   g_lazyMargin = std::max(g_lazyMargin * 3 / 4, 100);
   g_deltaMargin = std::max(g_deltaMargin * 3 / 4, 100);

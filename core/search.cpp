@@ -67,21 +67,9 @@ void CSearchPosition::Reset() {
 }
 
 void CSearchPosition::RemoveIllegalMoves(int& count, int ply) {
-  CMove* moves = moveStack[ply];
-  int i = 0;
-  while (i < count) {
-    const CMove move = moves[i];
-    const int saved = MakeMove(move);
-    CountNode();
-    const bool illegal = IsOpponentInCheck();
-    UnmakeMove(move, saved);
-    if (illegal) {
-      for (int j = i + 1; j < count; ++j) moves[j - 1] = moves[j];
-      --count;
-    } else {
-      ++i;
-    }
-  }
+  int tried = 0;
+  count = ::RemoveIllegalMoves(*this, moveStack[ply], count, tried);
+  nodes = nodes > 2147483647 - tried ? 2147483647 : nodes + tried;
 }
 
 // ---------------------------------------------------------------------------
@@ -277,7 +265,7 @@ int CSearchPosition::AlphaBeta(int alpha, int beta, int depth, int ply, int exte
   // 4. Null-move reduction.
   const int units = pieceUnits[us];
   int reduction = 0;
-  if (nullAllowed) reduction = (depth >= 12 && units >= 9) ? 4 : (depth >= 7 && units >= 9) ? 3 : 2;
+  if (nullAllowed) reduction = NullMoveReduction(depth, units);
 
   // 5. Transposition table.
   {
@@ -366,7 +354,7 @@ int CSearchPosition::AlphaBeta(int alpha, int beta, int depth, int ply, int exte
   }
 
   // 10. Null move.
-  if (nullOk && beta < MATE_BOUND && !inCheck && units > 0 && (units > 5 || depth < 7) &&
+  if (nullOk && beta < MATE_BOUND && !inCheck && NullMoveMaterialAllows(units, depth) &&
       !(sideToMove == WHITE ? IsWhiteKingThreatened() : IsBlackKingThreatened())) {
     const int savedFlags = castleEpFlags;
     const int clearedFlags = savedFlags & 0xF0;
@@ -495,11 +483,7 @@ int CSearchPosition::AlphaBeta(int alpha, int beta, int depth, int ply, int exte
       }
       if (singleReply && inCheck && !anyMoveSearched) extension += SINGLE_REPLY_EXTENSION;
 
-      int scaled = extension;
-      if (ply > 3 * rootDepth) scaled = 0;
-      else if (ply > 2 * rootDepth) scaled = extension >> 2;
-      else if (ply > rootDepth) scaled = extension >> 1;
-      const int total = scaled + extensionFraction;
+      const int total = ScaleExtension(extension, ply, rootDepth) + extensionFraction;
       int extensionPlies = total / EXTENSION_UNIT;
       const int fraction = total % EXTENSION_UNIT;
 

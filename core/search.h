@@ -28,6 +28,21 @@ inline constexpr int FUTILITY_MARGIN_4 = 901;
 // Any score beyond this is a mate score.
 inline constexpr int MATE_BOUND = 20000;
 
+// Null-move depth reduction R at a node with `depth` plies left whose side
+// to move has `units` piece units: the child searches depth - R - 1.
+constexpr int NullMoveReduction(int depth, int units) {
+  return (depth >= 12 && units >= 9) ? 4 : (depth >= 7 && units >= 9) ? 3 : 2;
+}
+// Without pieces, or with few of them deep in the tree, zugzwang makes the
+// null move unsound.
+constexpr bool NullMoveMaterialAllows(int units, int depth) { return units > 0 && (units > 5 || depth < 7); }
+// Extension credit shrinks once the line is longer than the nominal depth:
+// full up to rootDepth, half up to twice it, a quarter up to three times,
+// nothing beyond.
+constexpr int ScaleExtension(int extension, int ply, int rootDepth) {
+  return ply > 3 * rootDepth ? 0 : ply > 2 * rootDepth ? extension >> 2 : ply > rootDepth ? extension >> 1 : extension;
+}
+
 class CSearchPosition : public CPosition {
  public:
   // One move list per ply; each row has room for every move of a position.

@@ -10,9 +10,9 @@
 
 namespace {
 
-// Ends whatever search or ponder search is running. The handlers below run
-// between searches, so in practice this leaves the stop request for a
-// search that the input thread did not reach.
+// Ends whatever search or ponder search is running. For lines read from
+// standard input the input thread has done this already; the handlers do it
+// again so that they stand on their own, whoever calls them.
 void StopThinking() {
   g_thinkingState.SetPondering(false);
   g_moveTimer.RequestStop();

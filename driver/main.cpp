@@ -1,14 +1,15 @@
 // The program: start-up, the command loop, shutdown. No command-line
 // arguments are read.
 #include "core/tables.h"
-#include "core/transp.h"
 #include "driver/config.h"
-#include "driver/settings.h"
 #include "driver/engine.h"
 #include "driver/input_thread.h"
+#include "driver/settings.h"
 #include "driver/startup.h"
 #include "platform/console.h"
 #include "platform/thread.h"
+#include "tablebase/access.h"
+#include "tablebase/setup.h"
 
 int main() {
   // The global objects exist before anything else runs.
@@ -20,9 +21,9 @@ int main() {
   PrintBanner();
 
   InitTables();
-  InitHashTables(g_configuration.GetInt(KEY_TRANSP_SIZE, DEFAULT_TRANSP_SIZE),
-                 g_configuration.GetInt(KEY_PAWNS_SIZE, DEFAULT_PAWNS_SIZE));
-  // TODO(tablebase): SetUpTablebasePaths(); InitTablebaseCache();
+  InitHashTablesFromConfiguration();
+  SetUpTablebasePaths(g_configuration.GetString("nalimov_database", DEFAULT_NALIMOV_DATABASE));
+  InitTablebaseCache();
 
   PrintConfiguration();
 
@@ -31,7 +32,7 @@ int main() {
   {
     CEngine engine;
     engine.RunCommandLoop();
-    // TODO(tablebase): CloseTablebaseFiles();
+    CloseTablebaseFiles();
   }
   // The input thread has ended by itself after "quit"; nobody waits for it.
   return 0;

@@ -3,10 +3,14 @@
 #include <string>
 
 #include "core/log.h"
+#include "core/move_picker.h"
 #include "core/release.h"
+#include "core/search.h"
 #include "core/text.h"
 #include "core/thinking_state.h"
+#include "core/transp.h"
 #include "driver/book.h"
+#include "core/transp.h"
 #include "driver/config.h"
 #include "driver/queue.h"
 #include "driver/settings.h"
@@ -29,13 +33,25 @@ void InitGlobals() {
   // without entries; main sizes them once the precomputed tables exist.
 
   // 7. The history and killer tables.
-  // TODO(search): clear them here.
+  ClearSearchHistory();
 
   // 8. The opening book named by opening_book.
   g_openingBook = COpeningBook(ConfiguredOpeningBook());
 
   // 9. The last principal variation.
-  // TODO(search): start g_lastPv empty.
+  g_lastPv.clear();
+}
+
+void InitHashTablesFromConfiguration() {
+  if constexpr (HASH_SIZES_IN_MEGABYTES) {
+    InitHashTables(g_configuration.GetInt(KEY_TRANSP_SIZE, DEFAULT_TRANSP_SIZE),
+                   g_configuration.GetInt(KEY_PAWNS_SIZE, DEFAULT_PAWNS_SIZE));
+  } else {
+    // TODO(hash tables): size by entry count (transp_size, pawns_size) once
+    // the single-table layout of these releases exists; until then they run
+    // with the megabyte defaults.
+    InitHashTables(DEFAULT_TRANSP_MEGABYTES, DEFAULT_PAWNS_MEGABYTES);
+  }
 }
 
 void PrintBanner() {
@@ -120,9 +136,7 @@ void PrintConfiguration() {
 
   LogSettings();
 
-  // TODO(tablebase): the largest table found at set-up (g_tablebaseMaxMen).
-  const int tablebaseMen = 0;
-  LogLine(IntToString(tablebaseMen) + " pieces Nalimov's database found.", LOG_OUTPUT);
+  LogLine(IntToString(g_tablebaseMaxMen) + " pieces Nalimov's database found.", LOG_OUTPUT);
   LogLine("Total RAM: " + IntToString(platform::TotalPhysicalMemoryMb()) +
               "MB, free RAM: " + IntToString(platform::FreePhysicalMemoryMb()) + "MB.",
           LOG_OUTPUT);

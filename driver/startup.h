@@ -11,6 +11,10 @@ inline constexpr const char* BANNER_NOTICE = "chess engine for xboard protocol 2
 // thread exists.
 void InitGlobals();
 
+// Sizes the transposition table and the pawn hash from the configuration;
+// main calls it once the precomputed tables exist.
+void InitHashTablesFromConfiguration();
+
 // To standard output and the log: the name of the release and the notice
 // on one line, then "feature done=0".
 void PrintBanner();

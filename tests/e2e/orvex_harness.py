@@ -160,7 +160,8 @@ class EngineProcess:
         self.received = []  # every standard output line read so far, in order
         self.stderr_lines = []  # standard error, collected as it comes
         self._lines = queue.Queue()
-        threading.Thread(target=self._read_stdout, daemon=True).start()
+        self._stdout_reader = threading.Thread(target=self._read_stdout, daemon=True)
+        self._stdout_reader.start()
         self._stderr_reader = threading.Thread(target=self._read_stderr, daemon=True)
         self._stderr_reader.start()
 
@@ -181,6 +182,14 @@ class EngineProcess:
         if self.process.poll() is None:
             self.process.kill()
         self.process.wait()
+        # The readers see the end of the pipes once the program is gone.
+        self._stdout_reader.join(5)
+        self._stderr_reader.join(5)
+        for stream in (self.process.stdin, self.process.stdout, self.process.stderr):
+            try:
+                stream.close()
+            except OSError:  # stdin of a killed program: the pipe is broken
+                pass
         return False
 
     def send(self, line):

@@ -2,6 +2,7 @@
 queue and the command loop seen from the interface's side."""
 
 import os
+import re
 import signal
 import sys
 import time
@@ -199,6 +200,68 @@ class InputTest(unittest.TestCase):
                 process.send("quit")
                 self.assertEqual(process.wait(10), 0)
                 check_sanitizers("\n".join(process.stderr_lines))
+
+
+class QuitTest(unittest.TestCase):
+    # 100 minutes for the game: a search that ignored the quit would take
+    # more than three minutes for its first move.
+    SLOW = "level 0 100 0\n"
+
+    def run_quickly(self, text, ini=None):
+        with EngineRun(ini=ini) as engine:
+            started = time.monotonic()
+            result = engine.run(text, timeout=60)
+            elapsed = time.monotonic() - started
+        check_sanitizers(result.stderr)
+        self.assertEqual(result.returncode, 0)
+        self.assertLess(elapsed, 20, "a search went on after quit")
+        return result
+
+    def test_quit_read_early_stops_every_later_search(self):
+        # The input thread reads all lines at once, so quit is requested
+        # before the first search starts; "new" must not forget it.
+        self.run_quickly("xboard\n" + self.SLOW + "go\nnew\ngo\nquit\n")
+
+    def test_quit_stops_a_running_search_and_pondering(self):
+        for ini, commands in [(None, "go"), ("pondering=hard\n", "go"), (None, "analyze")]:
+            with self.subTest(ini=ini, commands=commands):
+                with EngineRun(ini=ini) as engine:
+                    with engine.start() as process:
+                        process.send("xboard")
+                        process.send(self.SLOW.strip())
+                        process.send(commands)
+                        time.sleep(1.0)
+                        process.send("quit")
+                        self.assertEqual(process.wait(20), 0)
+                        check_sanitizers("\n".join(process.stderr_lines))
+
+
+class PonderTest(unittest.TestCase):
+    MIDDLEGAME = "setboard r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 9"
+
+    def test_empty_line_plays_the_predicted_reply_once(self):
+        with EngineRun(ini="pondering=hard\nlog_file=orvex.log\n") as engine:
+            with engine.start() as process:
+                for line in ["force", self.MIDDLEGAME, "level 0 1 0", "go"]:
+                    process.send(line)
+                process.expect("move ")
+                predicted = process.expect("Predicted answer = ")
+                if predicted == "Predicted answer = ":
+                    self.skipTest("the search left no predicted reply")
+                # Two empty lines: only the first stands for the reply.
+                process.send("")
+                process.send("")
+                answer = process.expect("move ")
+                process.send("quit")
+                self.assertEqual(process.wait(20), 0)
+                check_sanitizers("\n".join(process.stderr_lines))
+            log = engine.read("orvex.log")
+        # The board diagrams span several log lines: pick the I records only.
+        taken = re.findall(r"^I: \(\d+\) (.*)$", log, re.MULTILINE)
+        self.assertEqual(len(taken), 6, taken)  # four commands, one reply, quit
+        self.assertRegex(taken[4], r"^[a-h][1-8][a-h][1-8][qrbn]?$")
+        self.assertNotIn("Bad move", "\n".join(process.received))
+        self.assertTrue(answer.startswith("move "))
 
 
 class LogTest(unittest.TestCase):

@@ -1,5 +1,6 @@
 // Scratch files for tests: each test gets a fresh directory of its own that
-// is removed again when the fixture ends.
+// is removed again when the fixture ends. The process id keeps test runs of
+// several trees on one machine out of each other's way.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,12 +10,15 @@
 #include <iterator>
 #include <string>
 
+#include <unistd.h>
+
 class ScratchDirectory {
  public:
   ScratchDirectory() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     path_ = std::filesystem::path(::testing::TempDir()) /
-            (std::string("orvex-") + info->test_suite_name() + "-" + info->name());
+            (std::string("orvex-") + info->test_suite_name() + "-" + info->name() + "-" +
+             std::to_string(::getpid()));
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }

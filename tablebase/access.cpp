@@ -1,0 +1,284 @@
+#include "tablebase/access.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "tablebase/table_codec.h"
+#include "tablebase/table_descriptor.h"
+#include "tablebase/table_writer.h"
+
+namespace {
+
+struct CBlockEntry {
+  std::uint64_t offset;
+  std::uint32_t size;
+  std::uint32_t checksum;
+};
+
+struct CTableFile {
+  bool registered = false;
+  bool compressed = false;
+  std::string path;
+  std::uint32_t valueCount = 0;
+  std::uint32_t valuesPerBlock = 0;
+  std::vector<CBlockEntry> blocks;
+  // Opened on the first read; closed by InitTablebaseCache and
+  // CloseTablebaseFiles.
+  std::unique_ptr<std::ifstream> stream;
+};
+
+struct CCachedBlock {
+  std::uint64_t key;
+  std::vector<std::int16_t> values;
+};
+
+struct CAccess {
+  std::mutex mutex;
+  std::array<std::array<CTableFile, 2>, TABLE_COUNT + 1> files;
+  // Most recently used first.
+  std::list<CCachedBlock> cache;
+  std::unordered_map<std::uint64_t, std::list<CCachedBlock>::iterator> cacheIndex;
+  std::size_t cacheBudget = DEFAULT_TABLEBASE_CACHE_BYTES;
+  std::size_t cacheUsed = 0;
+};
+
+CAccess& Access() {
+  static CAccess access;
+  return access;
+}
+
+bool ReadAt(std::ifstream& stream, std::uint64_t offset, std::uint8_t* out, std::size_t size) {
+  stream.clear();
+  stream.seekg(static_cast<std::streamoff>(offset));
+  if (!stream) return false;
+  stream.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(size));
+  if (static_cast<std::size_t>(stream.gcount()) == size) return true;
+  stream.clear();
+  return false;
+}
+
+bool RegisterRaw(const std::string& path, TableIndex positions, CTableFile& file) {
+  std::error_code error;
+  const std::uint64_t size = std::filesystem::file_size(path, error);
+  if (error || size != std::uint64_t{positions} * 2) return false;
+  file.compressed = false;
+  file.valueCount = positions;
+  // Read in chunks through the same cache as the compressed blocks: one
+  // read per chunk instead of one per probe.
+  file.valuesPerBlock = DEFAULT_VALUES_PER_BLOCK;
+  return true;
+}
+
+// Trusts the header and block index only when every field agrees with the
+// table and the file, so that a later read stays inside the file.
+bool RegisterCompressed(const std::string& path, TableIndex positions, CTableFile& file) {
+  std::error_code error;
+  const std::uint64_t fileSize = std::filesystem::file_size(path, error);
+  if (error || fileSize < COMPRESSED_HEADER_SIZE) return false;
+  std::ifstream stream(path, std::ios::binary);
+  std::uint8_t header[COMPRESSED_HEADER_SIZE];
+  if (!stream || !ReadAt(stream, 0, header, sizeof header)) return false;
+  if (!std::equal(COMPRESSED_TABLE_MAGIC, COMPRESSED_TABLE_MAGIC + 8, header)) return false;
+  const std::uint32_t count = ReadLe32(header + 8);
+  const std::uint32_t perBlock = ReadLe32(header + 12);
+  const std::uint32_t blockCount = ReadLe32(header + 16);
+  if (count != positions || perBlock == 0 || perBlock > MAX_VALUES_PER_BLOCK) return false;
+  if (blockCount != (std::uint64_t{count} + perBlock - 1) / perBlock) return false;
+  const std::uint64_t dataStart = COMPRESSED_HEADER_SIZE + std::uint64_t{blockCount} * BLOCK_ENTRY_SIZE;
+  if (dataStart > fileSize) return false;
+
+  std::vector<std::uint8_t> index(static_cast<std::size_t>(dataStart - COMPRESSED_HEADER_SIZE));
+  if (!index.empty() && !ReadAt(stream, COMPRESSED_HEADER_SIZE, index.data(), index.size())) return false;
+  std::uint32_t crc = UpdateChecksum(0, header, 20);
+  crc = UpdateChecksum(crc, index.data(), index.size());
+  if (crc != ReadLe32(header + 20)) return false;
+
+  std::vector<CBlockEntry> blocks(blockCount);
+  for (std::uint32_t b = 0; b < blockCount; ++b) {
+    const std::uint8_t* entry = index.data() + std::size_t{b} * BLOCK_ENTRY_SIZE;
+    CBlockEntry& e = blocks[b];
+    e.offset = ReadLe64(entry);
+    e.size = ReadLe32(entry + 8);
+    e.checksum = ReadLe32(entry + 12);
+    // Two bytes per value plus one control byte per value is the most a
+    // block can take; anything larger or outside the data is damage.
+    if (e.offset < dataStart || e.offset > fileSize || e.size > fileSize - e.offset ||
+        e.size > std::uint64_t{perBlock} * 3)
+      return false;
+  }
+  file.compressed = true;
+  file.valueCount = count;
+  file.valuesPerBlock = perBlock;
+  file.blocks = std::move(blocks);
+  return true;
+}
+
+bool TryRegister(const std::string& dir, const CTableDescriptor& table, int sideIndex, CTableFile& file) {
+  const TableIndex positions = table.positions[sideIndex];
+  std::string path = TableFilePath(dir, table.name, sideIndex, false);
+  if (RegisterRaw(path, positions, file)) {
+    file.path = path;
+    file.registered = true;
+    return true;
+  }
+  path = TableFilePath(dir, table.name, sideIndex, true);
+  if (RegisterCompressed(path, positions, file)) {
+    file.path = path;
+    file.registered = true;
+    return true;
+  }
+  return false;
+}
+
+void CloseStreams(CAccess& access) {
+  for (auto& sides : access.files)
+    for (CTableFile& file : sides) file.stream.reset();
+}
+
+void ClearCache(CAccess& access) {
+  access.cache.clear();
+  access.cacheIndex.clear();
+  access.cacheUsed = 0;
+}
+
+// The file that answers for a table and side, following the shared file of
+// a symmetric table; null when none is registered.
+CTableFile* FileFor(CAccess& access, int tableId, int sideIndex) {
+  const CTableDescriptor* table = GetTableDescriptor(tableId);
+  if (table == nullptr || sideIndex < 0 || sideIndex > 1) return nullptr;
+  CTableFile* file = &access.files[tableId][sideIndex];
+  if (!file->registered && sideIndex == 1 && (table->flags & TABLE_SYMMETRIC)) file = &access.files[tableId][0];
+  return file->registered ? file : nullptr;
+}
+
+std::ifstream* OpenStream(CTableFile& file) {
+  if (!file.stream) {
+    auto stream = std::make_unique<std::ifstream>(file.path, std::ios::binary);
+    if (!*stream) return nullptr;
+    file.stream = std::move(stream);
+  }
+  return file.stream.get();
+}
+
+// The values of a block, from the cache or read (and for the compressed form
+// decoded and checked); null when the block cannot be read or is damaged
+// (nothing is cached then).
+const std::vector<std::int16_t>* LoadBlock(CAccess& access, CTableFile& file, std::uint64_t fileKey,
+                                           std::uint32_t block) {
+  const std::uint64_t key = (fileKey << 32) | block;
+  if (auto found = access.cacheIndex.find(key); found != access.cacheIndex.end()) {
+    access.cache.splice(access.cache.begin(), access.cache, found->second);
+    return &found->second->values;
+  }
+  std::ifstream* stream = OpenStream(file);
+  if (stream == nullptr) return nullptr;
+  const std::uint64_t first = std::uint64_t{block} * file.valuesPerBlock;
+  std::vector<std::int16_t> values(
+      static_cast<std::size_t>(std::min<std::uint64_t>(file.valuesPerBlock, file.valueCount - first)));
+  if (file.compressed) {
+    const CBlockEntry& entry = file.blocks[block];
+    std::vector<std::uint8_t> packed(entry.size);
+    if (!packed.empty() && !ReadAt(*stream, entry.offset, packed.data(), packed.size())) return nullptr;
+    if (!DecompressBlock(packed, values) || ChecksumValues(values) != entry.checksum) return nullptr;
+  } else {
+    std::vector<std::uint8_t> bytes(values.size() * 2);
+    if (!ReadAt(*stream, first * 2, bytes.data(), bytes.size())) return nullptr;
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = ReadLe16(&bytes[2 * i]);
+  }
+
+  const std::size_t bytes = values.size() * sizeof(std::int16_t);
+  while (!access.cache.empty() && access.cacheUsed + bytes > access.cacheBudget) {
+    access.cacheUsed -= access.cache.back().values.size() * sizeof(std::int16_t);
+    access.cacheIndex.erase(access.cache.back().key);
+    access.cache.pop_back();
+  }
+  access.cache.push_front(CCachedBlock{key, std::move(values)});
+  access.cacheIndex[key] = access.cache.begin();
+  access.cacheUsed += bytes;
+  return &access.cache.front().values;
+}
+
+}  // namespace
+
+int TableMenCount(int tableId) {
+  const CTableDescriptor* table = GetTableDescriptor(tableId);
+  return table == nullptr ? 0 : static_cast<int>(std::string_view(table->name).size());
+}
+
+int InitTablebaseFiles(std::string_view directoryList) {
+  CAccess& access = Access();
+  std::lock_guard lock(access.mutex);
+  for (auto& sides : access.files)
+    for (CTableFile& file : sides) file = CTableFile{};
+  ClearCache(access);
+
+  int largest = 0;
+  std::size_t start = 0;
+  while (start <= directoryList.size()) {
+    std::size_t end = directoryList.find(';', start);
+    if (end == std::string_view::npos) end = directoryList.size();
+    const std::string dir(directoryList.substr(start, end - start));
+    start = end + 1;
+    if (dir.empty()) continue;
+    for (int id = 1; id <= TABLE_COUNT; ++id) {
+      const CTableDescriptor& table = *GetTableDescriptor(id);
+      if (table.whiteToMove == nullptr) continue;  // "kk" has no file
+      for (int side = 0; side < 2; ++side) {
+        CTableFile& file = access.files[id][side];
+        if (!file.registered && TryRegister(dir, table, side, file)) largest = std::max(largest, TableMenCount(id));
+      }
+    }
+  }
+  return largest;
+}
+
+void InitTablebaseCache(std::size_t bytes) {
+  CAccess& access = Access();
+  std::lock_guard lock(access.mutex);
+  CloseStreams(access);
+  ClearCache(access);
+  access.cacheBudget = bytes;
+}
+
+bool IsTableRegistered(int tableId, bool side) {
+  CAccess& access = Access();
+  std::lock_guard lock(access.mutex);
+  return FileFor(access, tableId, side ? 0 : 1) != nullptr;
+}
+
+TableIndex ComputeTableIndex(int tableId, const CProbeView& whiteView, const CProbeView& blackView, bool side,
+                             int epSquare, bool invert) {
+  const CTableDescriptor* table = GetTableDescriptor(tableId);
+  const TableIndexFunction function =
+      table == nullptr ? nullptr : side ? table->whiteToMove : table->blackToMove;
+  if (function == nullptr) return UINT32_MAX;
+  return function(whiteView, blackView, epSquare, invert ? 1 : 0);
+}
+
+int ProbeTableByIndex(int tableId, TableIndex index, int sideIndex) {
+  CAccess& access = Access();
+  std::lock_guard lock(access.mutex);
+  CTableFile* file = FileFor(access, tableId, sideIndex);
+  if (file == nullptr || index >= file->valueCount) return TB_NOT_FOUND;
+  const std::uint64_t fileKey = static_cast<std::uint64_t>(tableId) * 2 + (file == &access.files[tableId][0] ? 0 : 1);
+  const std::uint32_t block = index / file->valuesPerBlock;
+  const std::vector<std::int16_t>* values = LoadBlock(access, *file, fileKey, block);
+  if (values == nullptr) return TB_NOT_FOUND;
+  return (*values)[index % file->valuesPerBlock];
+}
+
+void CloseTablebaseFiles() {
+  CAccess& access = Access();
+  std::lock_guard lock(access.mutex);
+  for (auto& sides : access.files)
+    for (CTableFile& file : sides) file = CTableFile{};
+  ClearCache(access);
+}

@@ -1,0 +1,49 @@
+// Access to the table files: registration of the files found in a list of
+// directories, the index computation through the table descriptors, and
+// the read of one stored value through a bounded cache of blocks (decoded
+// blocks of the compressed form, 4096-value chunks of the raw form). File
+// layouts: docs/tablebase-format.md.
+//
+// Registration (InitTablebaseFiles, CloseTablebaseFiles) and the cache set-up
+// happen while nothing probes; IsTableRegistered and ProbeTableByIndex may
+// then be called from several threads at once.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "tablebase/index_blocks.h"
+#include "tablebase/probe_view.h"
+
+// A value that cannot be read; never stored in a file.
+inline constexpr int TB_NOT_FOUND = 0x7fff;
+inline constexpr std::size_t DEFAULT_TABLEBASE_CACHE_BYTES = std::size_t{16} << 20;
+
+// Registers, per table and side to move, the first trusted file found in
+// the directories of a ';'-separated list (empty entries are skipped): the
+// raw "<dir>/<name>.nbw" / ".nbb" when its size is exactly two bytes per
+// position, else the compressed form with ".emd" appended when its header
+// and block index are sound. Earlier registrations are dropped first.
+// Returns the largest number of men (kings included) of the tables
+// registered; 0 when none.
+int InitTablebaseFiles(std::string_view directoryList);
+// Closes any open table file and sets up an empty block cache that holds at
+// most `bytes` of decoded blocks (at least one block).
+void InitTablebaseCache(std::size_t bytes = DEFAULT_TABLEBASE_CACHE_BYTES);
+// A file for that side to move is registered (side set = the table's white
+// to move). For a table with the same pieces on both sides the white-to-move
+// file serves both.
+bool IsTableRegistered(int tableId, bool side);
+// The table's index function for the side to move; an unknown table gives
+// an index past every table.
+TableIndex ComputeTableIndex(int tableId, const CProbeView& whiteView, const CProbeView& blackView, bool side,
+                             int epSquare, bool invert);
+// sideIndex 0 = white to move, 1 = black. The stored value, or TB_NOT_FOUND
+// when the table or side is not registered, the index is at or past the
+// table's size, or the file cannot be read or fails its checksum.
+int ProbeTableByIndex(int tableId, TableIndex index, int sideIndex);
+// Closes every table file and drops every registration and cached block.
+void CloseTablebaseFiles();
+
+// Men of a table, kings included ("kqk" -> 3); 0 for an unknown id.
+int TableMenCount(int tableId);

@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""orvex-make-tables: writes the three-man tables in both file forms, and
+the engine registers the directory it wrote."""
+import os
+import subprocess
+import tempfile
+import unittest
+
+from orvex_harness import BIN_DIR, EngineRun, parse_log
+
+TOOL = os.path.join(BIN_DIR, "orvex-make-tables")
+
+# Positions per side to move (white, black) of the three-man tables.
+POSITIONS = {
+    "kqk": (25629, 28644),
+    "krk": (27030, 28644),
+    "kbk": (27243, 28644),
+    "knk": (26282, 28644),
+    "kpk": (81664, 84012),
+}
+
+
+class MakeTablesTest(unittest.TestCase):
+    def test_writes_every_table_in_both_forms(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            directory = os.path.join(scratch, "new", "tables")
+            result = subprocess.run([TOOL, directory], capture_output=True, text=True, timeout=300)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            lines = result.stdout.splitlines()
+            self.assertEqual([line.split(":")[0] for line in lines], list(POSITIONS))
+            self.assertTrue(lines[0].endswith("longest mate in 10"), lines[0])
+            self.assertTrue(lines[1].endswith("longest mate in 16"), lines[1])
+            self.assertIn("white to move 0 won", lines[2])
+            self.assertIn("white to move 0 won", lines[3])
+            for name, sizes in POSITIONS.items():
+                for suffix, positions in zip((".nbw", ".nbb"), sizes):
+                    path = os.path.join(directory, name + suffix)
+                    self.assertEqual(os.path.getsize(path), 2 * positions, path)
+                    with open(path + ".emd", "rb") as packed:
+                        self.assertEqual(packed.read(8), b"ORVXTBZ1", path)
+
+            # The engine finds them through nalimov_database (with an empty
+            # entry and a missing directory before it).
+            ini = "log_file=orvex.log\nnalimov_database=;%s;%s\n" % (
+                os.path.join(scratch, "missing"), directory)
+            with EngineRun(ini=ini) as engine:
+                self.assertEqual(engine.run("quit\n").returncode, 0)
+                texts = [r.text for r in parse_log(engine.read("orvex.log"))]
+            self.assertIn("3 pieces Nalimov's database found.", texts)
+
+    def test_engine_plays_the_table_move(self):
+        with tempfile.TemporaryDirectory() as directory:
+            result = subprocess.run([TOOL, directory], capture_output=True, text=True, timeout=300)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            ini = "log_file=orvex.log\nnalimov_database=%s\n" % directory
+            with EngineRun(ini=ini) as engine:
+                result = engine.run("xboard\npost\nsetboard k7/8/1K6/8/8/8/8/2Q5 w - - 0 1\ngo\nquit\n")
+                self.assertEqual(result.returncode, 0)
+                log = engine.read("orvex.log")
+        choice = [line for line in result.lines if "Nalimov's moves:" in line]
+        self.assertEqual(len(choice), 1, result.stdout)
+        self.assertTrue(choice[0].startswith("0 20032 0 0 1. Qc8+ Nalimov's moves: Qc8+ (20032), "), choice[0])
+        self.assertIn("move c1c8", result.lines)
+        # The log holds the text without the xboard prefix.
+        self.assertIn(") " + choice[0][len("0 20032 0 0 "):] + "\n", log)
+
+    def test_bad_arguments(self):
+        for args in ([], [""], ["a", "b"]):
+            result = subprocess.run([TOOL, *args], capture_output=True, text=True, timeout=60)
+            self.assertEqual(result.returncode, 2, args)
+            self.assertEqual(result.stdout, "", args)
+            self.assertTrue(result.stderr.strip(), args)
+        with tempfile.NamedTemporaryFile() as not_a_directory:
+            result = subprocess.run([TOOL, not_a_directory.name], capture_output=True, text=True, timeout=60)
+            self.assertEqual(result.returncode, 2)
+
+
+if __name__ == "__main__":
+    unittest.main()

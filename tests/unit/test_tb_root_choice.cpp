@@ -1,0 +1,232 @@
+// The tablebase move at the root: the decision (fastest win, drawing moves
+// left to the search, slowest loss), its texts, and the cases where it must
+// decide nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/root_search.h"
+#include "core/search.h"
+#include "tablebase/access.h"
+#include "tablebase/probe.h"
+#include "tablebase/root_choice.h"
+#include "tablebase/setup.h"
+#include "tb_solver.h"
+#include "test_files.h"
+
+namespace {
+
+class TablebaseRootChoice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const tbsolve::CSolvedTable& table : tbtest::SolvedThreeManTables().Tables())
+      ASSERT_TRUE(tbsolve::WriteSolvedTable(scratch_.File(""), table, true, false));
+    ASSERT_EQ(SetUpTablebasePaths(scratch_.File("")), 3);
+    InitTablebaseCache();
+    root_ = std::make_unique<CRootSearch>();
+    InstallTablebaseHooks(root_->hooks);
+    EXPECT_EQ(root_->hooks.chooseTablebaseMove, &ChooseTablebaseMove);
+  }
+  void TearDown() override {
+    CloseTablebaseFiles();
+    g_tablebaseMaxMen = 0;
+    g_probeTablebaseHook = nullptr;
+  }
+
+  // Sets the root up on a position; the GenerateRootMoves answer.
+  int Start(const std::string& fen, bool post = false, bool xboard = false) {
+    game_ = tbtest::PositionFromFen(fen);
+    return Restart(post, xboard);
+  }
+  int Restart(bool post = false, bool xboard = false) {
+    root_->game = game_.get();
+    root_->postThinking = post;
+    root_->xboardMode = xboard;
+    root_->rootMoveCount = 0;
+    return root_->GenerateRootMoves();
+  }
+  // The choice and everything it wrote to standard output.
+  CMove Choose(std::string& output) {
+    ::testing::internal::CaptureStdout();
+    const CMove move = ChooseTablebaseMove(*root_);
+    output = ::testing::internal::GetCapturedStdout();
+    return move;
+  }
+  int Probe() {
+    int score = 0;
+    EXPECT_TRUE(ProbeTablebase(*game_, score)) << game_->GetFen();
+    return score;
+  }
+
+  ScratchDirectory scratch_;
+  std::unique_ptr<CPosition> game_;
+  std::unique_ptr<CRootSearch> root_;
+};
+
+// Both sides play the tablebase move from a longest king-and-queen mate:
+// every white move brings the mate one move nearer, every black move
+// holds it off as long as possible, and the mate comes on the tenth move.
+TEST_F(TablebaseRootChoice, LongestQueenMateIsPlayedOutMoveByMove) {
+  const tbsolve::CSolvedSet& set = tbtest::SolvedThreeManTables();
+  game_ = std::make_unique<CPosition>();
+  bool found = false;
+  for (std::uint32_t s = 0; s < tbsolve::detail::STATE_COUNT && !found; s += 2) {
+    int value = 0;
+    found = tbsolve::detail::SetUpState(*game_, s, QUEEN) && set.Lookup(*game_, value) &&
+            value == tbsolve::WinValue(10);
+  }
+  ASSERT_TRUE(found);
+  std::string output;
+  int whiteMoves = 0;
+  for (int movesToMate = 10; movesToMate > 0; --movesToMate) {
+    ASSERT_EQ(Restart(), 3);
+    ASSERT_EQ(Probe(), 20032 - 2 * movesToMate) << game_->GetFen();
+    const CMove white = Choose(output);
+    ASSERT_FALSE(white.IsNull()) << game_->GetFen();
+    EXPECT_EQ(output, "");
+    EXPECT_TRUE(root_->probeTablebases);
+    game_->MakeMove(white);
+    ++whiteMoves;
+    ASSERT_EQ(Probe(), -(20032 - 2 * (movesToMate - 1))) << game_->GetFen();
+    if (movesToMate == 1) break;
+    ASSERT_EQ(Restart(), 3);
+    const CMove black = Choose(output);
+    ASSERT_FALSE(black.IsNull()) << game_->GetFen();
+    game_->MakeMove(black);
+  }
+  EXPECT_EQ(whiteMoves, 10);
+  EXPECT_EQ(Restart(), 1);  // checkmated
+}
+
+// The search probes the tables just below the root: a shallow search of a
+// mate in 10 sees the exact mate distance and plays a shortest-mate move.
+TEST_F(TablebaseRootChoice, SearchReadsTheTablesBelowTheRoot) {
+  const tbsolve::CSolvedSet& set = tbtest::SolvedThreeManTables();
+  game_ = std::make_unique<CPosition>();
+  bool found = false;
+  for (std::uint32_t s = 0; s < tbsolve::detail::STATE_COUNT && !found; s += 2) {
+    int value = 0;
+    found = tbsolve::detail::SetUpState(*game_, s, QUEEN) && set.Lookup(*game_, value) &&
+            value == tbsolve::WinValue(10);
+  }
+  ASSERT_TRUE(found);
+  int score = 0;
+  const CMove move = SearchFixedIterations(*game_, 3, &score, nullptr);
+  EXPECT_EQ(score, 20032 - 2 * 9);
+  ASSERT_FALSE(move.IsNull());
+  game_->MakeMove(move);
+  EXPECT_EQ(Probe(), -(20032 - 2 * 9));
+  game_->TakeBack();
+
+  g_tablebaseMaxMen = 0;  // no tables: three plies see no mate
+  SearchFixedIterations(*game_, 3, &score, nullptr);
+  EXPECT_LT(score, MATE_BOUND);
+}
+
+TEST_F(TablebaseRootChoice, TextsOfAWinInConsoleXboardAndIcsMode) {
+  std::string output;
+  ASSERT_EQ(Start("k7/8/1K6/8/8/8/8/2Q5 w - -", true, false), 3);
+  const int moves = root_->rootMoveCount;
+  const CMove move = Choose(output);
+  EXPECT_EQ(output.rfind("1. Qc8+ Nalimov's moves: Qc8+ (20032), ", 0), 0u) << output;
+  EXPECT_NE(output.find(", Qc7 (0), Qf4 (0)\n"), std::string::npos) << output;  // stalemates last
+  EXPECT_EQ(std::count(output.begin(), output.end(), '('), moves);
+  EXPECT_EQ(output.back(), '\n');
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1);
+  EXPECT_EQ(game_->MoveToSan(move, false), "Qc8");
+  EXPECT_EQ(root_->rootMoveCount, moves);
+  const std::string consoleText = output;
+
+  ASSERT_EQ(Restart(true, true), 3);
+  Choose(output);
+  EXPECT_EQ(output, "0 20032 0 0 " + consoleText);
+
+  ASSERT_EQ(Restart(true, true), 3);
+  root_->icsMode = true;
+  Choose(output);
+  EXPECT_EQ(output, "0 20032 0 0 " + consoleText + "tellothers " + consoleText);
+  root_->icsMode = false;
+
+  ASSERT_EQ(Restart(false, false), 3);
+  Choose(output);
+  EXPECT_EQ(output, "");
+}
+
+TEST_F(TablebaseRootChoice, DrawingMovesAreLeftToTheSearch) {
+  std::string output;
+  // In check, the only move takes the queen: a draw without a probe.
+  ASSERT_EQ(Start("8/8/8/8/8/8/1Q6/k6K b - -", true), 3);
+  EXPECT_TRUE(Choose(output).IsNull());
+  EXPECT_EQ(output, "Nalimov's moves: Kxb2 (0)\n");
+  EXPECT_EQ(root_->rootMoveCount, 1);
+  EXPECT_FALSE(root_->probeTablebases);
+  // Taking the queen draws, the king's other move loses: only the capture
+  // stays in the list.
+  ASSERT_EQ(Start("8/8/8/8/8/8/Q7/1k5K b - -", true), 3);
+  ASSERT_EQ(root_->rootMoveCount, 2);
+  EXPECT_TRUE(Choose(output).IsNull());
+  EXPECT_EQ(output.rfind("Nalimov's moves: Kxa2 (0), Kc1 (-", 0), 0u) << output;
+  EXPECT_EQ(root_->rootMoveCount, 1);
+  EXPECT_EQ(game_->MoveToSan(root_->rootMoves[0], false), "Kxa2");
+  EXPECT_FALSE(root_->probeTablebases);
+  // A lone bishop: every move draws, the list stays whole.
+  ASSERT_EQ(Start("k7/8/8/8/8/8/8/K1B5 w - -", true), 3);
+  const int all = root_->rootMoveCount;
+  EXPECT_TRUE(Choose(output).IsNull());
+  EXPECT_EQ(root_->rootMoveCount, all);
+  // The next decision probes again.
+  ASSERT_EQ(Start("k7/8/1K6/8/8/8/8/2Q5 w - -"), 3);
+  EXPECT_FALSE(Choose(output).IsNull());
+  EXPECT_TRUE(root_->probeTablebases);
+}
+
+TEST_F(TablebaseRootChoice, EveryMoveLosesPlaysTheSlowestLoss) {
+  std::string output;
+  ASSERT_EQ(Start("8/8/8/3k4/8/8/8/KQ6 b - -", true), 3);
+  const CMove move = Choose(output);
+  ASSERT_FALSE(move.IsNull());
+  EXPECT_EQ(move, root_->rootMoves[0]);
+  for (int i = 1; i < root_->rootMoveCount; ++i) EXPECT_LE(root_->rootScores[i], root_->rootScores[0]);
+  EXPECT_LT(root_->rootScores[0], 0);
+  EXPECT_EQ(output.rfind("1. ... " + game_->MoveToSan(move, true) + " Nalimov's moves: ", 0), 0u) << output;
+}
+
+TEST_F(TablebaseRootChoice, NoDecisionWithoutMovesTablesOrReadableValues) {
+  std::string output;
+  // Checkmated: no root move at all. A move left over in the list from an
+  // earlier search must not be played or printed.
+  ASSERT_EQ(Start("k7/1Q6/1K6/8/8/8/8/8 b - -", true), 1);
+  root_->rootMoves[0] = CMove::Make(A8, A7, KING);
+  root_->rootScores[0] = 123;
+  EXPECT_TRUE(Choose(output).IsNull());
+  EXPECT_EQ(output, "");
+  // Stalemate.
+  ASSERT_EQ(Start("k7/2Q5/1K6/8/8/8/8/8 b - -", true), 2);
+  EXPECT_TRUE(Choose(output).IsNull());
+  EXPECT_EQ(output, "");
+  // Bare kings, and more men than any table found.
+  ASSERT_EQ(Start("k7/8/8/8/8/8/8/K7 w - -", true), 3);
+  EXPECT_TRUE(Choose(output).IsNull());
+  ASSERT_EQ(Start("k7/8/8/8/8/8/8/KQQ5 w - -", true), 3);
+  EXPECT_TRUE(Choose(output).IsNull());
+  EXPECT_EQ(output, "");
+  EXPECT_TRUE(root_->probeTablebases);
+
+  // The file for black to move is gone: probing after a white move fails.
+  CloseTablebaseFiles();
+  std::filesystem::remove(TableFilePath(scratch_.File(""), "kqk", 1, false));
+  ASSERT_EQ(SetUpTablebasePaths(scratch_.File("")), 3);
+  ASSERT_EQ(Start("k7/8/1K6/8/8/8/8/2Q5 w - -", true), 3);
+  const int moves = root_->rootMoveCount;
+  EXPECT_TRUE(Choose(output).IsNull());
+  EXPECT_EQ(output, "Error in Nalimov's databases.\n");
+  EXPECT_TRUE(root_->probeTablebases);
+  EXPECT_EQ(root_->rootMoveCount, moves);
+  ASSERT_EQ(Restart(true, true), 3);
+  EXPECT_TRUE(Choose(output).IsNull());
+  EXPECT_EQ(output, "");
+}
+
+}  // namespace
