@@ -85,6 +85,7 @@ class CEngine {
   std::int64_t ComputeMoveTime() const;
   void PrepareRootSearch();
   bool CheckNoLegalMoves();
+  bool AnnounceNoMoves(int rootState);
   bool CheckGameEnd();
   bool ResignIfLost();
   void UpdateOwnClock(std::int64_t moveStartTicks);

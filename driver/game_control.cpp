@@ -66,31 +66,28 @@ void CEngine::AnnounceResult(const std::string& text) {
   PrintAndLog(text);
 }
 
-bool CEngine::CheckNoLegalMoves() {
-  const int state = rootSearch.GenerateRootMoves();
-  if (state == 1) {
+// Mate or stalemate of the side to move, as GenerateRootMoves reports it.
+bool CEngine::AnnounceNoMoves(int rootState) {
+  if (rootState == 1) {
     AnnounceResult(position.sideToMove == WHITE ? "0-1 {Black mates}" : "1-0 {White mates}");
     return true;
   }
-  if (state == 2) {
+  if (rootState == 2) {
     AnnounceResult("1/2-1/2 {Stalemate}");
     return true;
   }
+  return false;
+}
+
+bool CEngine::CheckNoLegalMoves() {
+  const int state = rootSearch.GenerateRootMoves();
   // An illegal position (the side not to move in check) is not searched.
-  return state == 0;
+  return AnnounceNoMoves(state) || state == 0;
 }
 
 bool CEngine::CheckGameEnd() {
   PrepareRootSearch();
-  const int state = rootSearch.GenerateRootMoves();
-  if (state == 1) {
-    AnnounceResult(position.sideToMove == WHITE ? "0-1 {Black mates}" : "1-0 {White mates}");
-    return true;
-  }
-  if (state == 2) {
-    AnnounceResult("1/2-1/2 {Stalemate}");
-    return true;
-  }
+  if (AnnounceNoMoves(rootSearch.GenerateRootMoves())) return true;
   if (IsDrawByRepetition(position)) {
     AnnounceResult("1/2-1/2 {Draw by triple repetition}");
     return true;
