@@ -99,6 +99,9 @@ class AllotmentTest(unittest.TestCase):
         ("own clock below zero", ["level 0 5 0", "time -100"], 20),
         ("opponent clock below zero", ["level 0 5 0", "otim -500"], 10000),
         ("no time at all", ["level 0 0 0"], 20),
+        # Products beyond 32 bits: 2e10 ms of clock; 1e7 s x 1024.
+        ("huge clock", ["level 0 5 0", "time 2000000000"], 666666666),
+        ("huge clocks, opponent ahead", ["level 0 5 0", "time 1000000000", "otim 2000000000"], 166666666),
     ]
 
     def test_allotment_by_time_control(self):
