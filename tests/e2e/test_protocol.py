@@ -160,13 +160,19 @@ class CommandTest(unittest.TestCase):
 
 class InputTest(unittest.TestCase):
     def test_empty_input_ends_the_program_at_once(self):
-        with EngineRun() as engine:
-            started = time.monotonic()
-            result = engine.run("", timeout=10)
+        # Measured against an explicit "quit": start-up itself (the hash
+        # tables, slower still under a sanitizer) is not what is at stake.
+        def elapsed_for(text):
+            with EngineRun() as engine:
+                started = time.monotonic()
+                result = engine.run(text, timeout=10)
+                elapsed = time.monotonic() - started
             check_sanitizers(result.stderr)
-            elapsed = time.monotonic() - started
-        self.assertEqual(result.returncode, 0)
-        self.assertLess(elapsed, 1.0)
+            self.assertEqual(result.returncode, 0)
+            return elapsed
+
+        baseline = elapsed_for("quit\n")
+        self.assertLess(elapsed_for(""), baseline + 1.0)
 
     def test_end_of_input_without_quit_ends_the_program(self):
         result = run("xboard\nping 5\n", timeout=10)
