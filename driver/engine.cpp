@@ -3,6 +3,7 @@
 #include "driver/book_choice.h"
 #include "driver/config.h"
 #include "driver/settings.h"
+#include "tablebase/setup.h"
 
 CEngine::CEngine() {
   position.Clear();
@@ -49,5 +50,6 @@ void CEngine::ConfigureRootSearch() {
   rootSearch.easyMove = false;
   rootSearch.probeTablebases = true;
   InstallBookHooks(rootSearch.hooks);
+  InstallTablebaseHooks(rootSearch.hooks);
   g_progressChar = '.';
 }

@@ -51,8 +51,9 @@ bool WriteCompressedTableFile(const std::string& path, std::span<const std::int1
   const std::uint64_t count = values.size();
   const std::uint64_t blockCount = (count + valuesPerBlock - 1) / valuesPerBlock;
 
-  std::vector<std::uint8_t> header;
-  header.insert(header.end(), COMPRESSED_TABLE_MAGIC, COMPRESSED_TABLE_MAGIC + 8);
+  // Built from the range at construction: g++ 12 warns falsely on an insert
+  // into the empty vector.
+  std::vector<std::uint8_t> header(COMPRESSED_TABLE_MAGIC, COMPRESSED_TABLE_MAGIC + 8);
   AppendLe32(header, static_cast<std::uint32_t>(count));
   AppendLe32(header, valuesPerBlock);
   AppendLe32(header, static_cast<std::uint32_t>(blockCount));

@@ -48,6 +48,22 @@ class MakeTablesTest(unittest.TestCase):
                 texts = [r.text for r in parse_log(engine.read("orvex.log"))]
             self.assertIn("3 pieces Nalimov's database found.", texts)
 
+    def test_engine_plays_the_table_move(self):
+        with tempfile.TemporaryDirectory() as directory:
+            result = subprocess.run([TOOL, directory], capture_output=True, text=True, timeout=300)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            ini = "log_file=orvex.log\nnalimov_database=%s\n" % directory
+            with EngineRun(ini=ini) as engine:
+                result = engine.run("xboard\npost\nsetboard k7/8/1K6/8/8/8/8/2Q5 w - - 0 1\ngo\nquit\n")
+                self.assertEqual(result.returncode, 0)
+                log = engine.read("orvex.log")
+        choice = [line for line in result.lines if "Nalimov's moves:" in line]
+        self.assertEqual(len(choice), 1, result.stdout)
+        self.assertTrue(choice[0].startswith("0 20032 0 0 1. Qc8+ Nalimov's moves: Qc8+ (20032), "), choice[0])
+        self.assertIn("move c1c8", result.lines)
+        # The log holds the text without the xboard prefix.
+        self.assertIn(") " + choice[0][len("0 20032 0 0 "):] + "\n", log)
+
     def test_bad_arguments(self):
         for args in ([], [""], ["a", "b"]):
             result = subprocess.run([TOOL, *args], capture_output=True, text=True, timeout=60)

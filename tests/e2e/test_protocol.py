@@ -160,19 +160,19 @@ class CommandTest(unittest.TestCase):
 
 class InputTest(unittest.TestCase):
     def test_empty_input_ends_the_program_at_once(self):
-        # Measured against an explicit "quit": start-up itself (the hash
-        # tables, slower still under a sanitizer) is not what is at stake.
-        def elapsed_for(text):
+        # Measured against a run told to "quit", so that a slow start (a
+        # sanitizer build, a busy machine) does not count against it.
+        def timed(text):
             with EngineRun() as engine:
                 started = time.monotonic()
-                result = engine.run(text, timeout=10)
-                elapsed = time.monotonic() - started
-            check_sanitizers(result.stderr)
-            self.assertEqual(result.returncode, 0)
-            return elapsed
+                result = engine.run(text, timeout=30)
+                check_sanitizers(result.stderr)
+                return result, time.monotonic() - started
 
-        baseline = elapsed_for("quit\n")
-        self.assertLess(elapsed_for(""), baseline + 1.0)
+        _, with_quit = timed("quit\n")
+        result, without_quit = timed("")
+        self.assertEqual(result.returncode, 0)
+        self.assertLess(without_quit, with_quit + 1.0)
 
     def test_end_of_input_without_quit_ends_the_program(self):
         result = run("xboard\nping 5\n", timeout=10)

@@ -1,0 +1,21 @@
+// Small text and date helpers of the tool commands.
+#pragma once
+
+#include <ctime>
+#include <istream>
+#include <string>
+#include <utility>
+
+// "YYYY.MM.DD" of the moment in local time; empty when the conversion fails.
+std::string FormatDate(std::time_t moment);
+// FormatDate of now.
+std::string GetCurrentDateText();
+
+// The next word of the stream: blanks, tabs and line ends before it are
+// skipped, and the word runs up to the next of them or the end of the
+// stream. Empty only at the end of the stream.
+std::string ReadWord(std::istream& stream);
+
+// (before, after) around the first occurrence of separator; when there is
+// none, (text, "").
+std::pair<std::string, std::string> SplitAtString(const std::string& text, const std::string& separator);

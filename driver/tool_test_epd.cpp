@@ -1,0 +1,58 @@
+// "test_epd": runs a test suite of EPD positions and counts the solved ones.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/log.h"
+#include "core/text.h"
+#include "core/thinking_state.h"
+#include "driver/config.h"
+#include "driver/engine.h"
+#include "driver/epd_line.h"
+#include "platform/clock.h"
+
+void CEngine::TestEpd(const std::string& fileName, int searchMs, int pauseMs) {
+  if (!FileExists(fileName)) {
+    PrintAndLog("Error while opening the file " + fileName + ".");
+    return;
+  }
+  std::vector<std::string> lines;
+  ReadFileLines(fileName, lines);
+  // Every position gets the full time: the time rules of a game would cut
+  // searches short and make the results depend on them.
+  const bool savedOptimizeTime = rootSearch.optimizeTime;
+  rootSearch.optimizeTime = false;
+  const int pause = std::max(pauseMs, 0);
+  int solved = 0;
+  int unsolved = 0;
+
+  for (const std::string& line : lines) {
+    PrintAndLog(line);
+    CEpdLine epd;
+    if (!ParseEpdLine(line, epd) || !SetBoard(epd.placement, epd.side, epd.castling, epd.enPassant)) {
+      PrintAndLog("Wrong: " + line);
+      continue;
+    }
+    PrepareRootSearch();
+    // A position without a legal move has no answer to judge.
+    if (rootSearch.GenerateRootMoves() != 3) {
+      PrintAndLog("Wrong: " + line);
+      continue;
+    }
+    platform::SleepMs(pause);
+    g_moveTimer.Start(searchMs);
+    const CMove move = rootSearch.Think(true);
+    const bool listed = IsListedMove(epd, position.MoveToSan(move, false));
+    if (listed != epd.avoidMoves) {
+      PrintAndLog("Success");
+      ++solved;
+    } else {
+      PrintAndLog("Failure");
+      ++unsolved;
+    }
+  }
+
+  rootSearch.optimizeTime = savedOptimizeTime;
+  PrintAndLog("Solved: " + IntToString(solved));
+  PrintAndLog("Unsolved: " + IntToString(unsolved));
+}

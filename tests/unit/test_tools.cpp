@@ -1,0 +1,286 @@
+// The tool commands' building blocks: reducing PGN text, reading EPD lines,
+// writing files safely, and saved games that replay through the engine's
+// own SAN reader.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/fen.h"
+#include "core/movetext.h"
+#include "core/tables.h"
+#include "core/text.h"
+#include "driver/engine.h"
+#include "driver/epd_line.h"
+#include "driver/pgn_reduce.h"
+#include "driver/pgn_writer.h"
+#include "driver/replacing_file.h"
+#include "driver/tool_support.h"
+#include "test_files.h"
+
+namespace {
+
+std::vector<std::string> Reduce(const std::string& pgn) {
+  return SplitGamesIntoLines(StripPgnMarkup(InsertBlankAfterDots(pgn)));
+}
+
+TEST(PgnReduceTest, GamesComeOutAsBareMoves) {
+  struct Case {
+    const char* name;
+    const char* pgn;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"tags, comments, nested variations, glyphs and result",
+       "[Event \"x\"]\n[White \"A [B]\"]\n\n1.e4 {best (by test)} e5 $1 2.Nf3 (2.f4 exf4 (2...d5)) Nc6 $14\n"
+       "3.Bb5+ a6 1-0\n",
+       {"e4 e5 Nf3 Nc6 Bb5 a6"}},
+      {"black's move numbers, mate and CRLF", "1. e4 e5\r\n2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7# 1-0\r\n",
+       {"e4 e5 Qh5 Nc6 Bc4 Nf6 Qxf7"}},
+      {"numbers glued to moves and black's dots", "1.d4 Nf6 2.c4 e6 3.Nc3 Bb4 4.Qc2 O-O 5.a3 Bxc3+ 6.Qxc3 b6 7...a5",
+       {"d4 Nf6 c4 e6 Nc3 Bb4 Qc2 O-O a3 Bxc3 Qxc3 b6 a5"}},
+      {"castling written with digits", "1. e4 e5 2. Nf3 Nc6 3. Bc4 Bc5 4. 0-0 d6 5. d4 0-0-0 *",
+       {"e4 e5 Nf3 Nc6 Bc4 Bc5 O-O d6 d4 O-O-O"}},
+      {"two games", "1. e4 e5 *\n\n[Event \"y\"]\n1. d4 d5 1/2-1/2\n", {"e4 e5", "d4 d5"}},
+      {"no moves at all", "[Event \"x\"]\n{nothing}\n*\n", {}},
+      {"an unbalanced closing bracket is ignored", "1. e4 ) e5 } 2. Nf3 ]", {"e4 e5 Nf3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Reduce(c.pgn), c.lines);
+  }
+}
+
+TEST(PgnReduceTest, StrippedTextIsWrittenInLinesOfAboutSixtyCharacters) {
+  std::string pgn;
+  for (int i = 1; i <= 40; ++i) pgn += IntToString(i) + ". Nf3 Nf6 ";
+  const std::string stripped = StripPgnMarkup(InsertBlankAfterDots(pgn));
+  std::istringstream lines(stripped);
+  int count = 0;
+  for (std::string line; std::getline(lines, line); ++count) EXPECT_LE(line.size(), 70u) << line;
+  EXPECT_GT(count, 5);
+}
+
+TEST(EpdLineTest, FieldsAndOperations) {
+  struct Case {
+    const char* line;
+    bool ok;
+    bool avoid;
+    std::vector<std::string> moves;
+  };
+  const Case cases[] = {
+      {"6k1/5ppp/8/8/8/8/8/R5K1 w - - bm Ra8#; id \"Re1 bm\";", true, false, {"Ra8"}},
+      {"k7/8/1K6/8/8/8/7Q/8 w - - bm Qg8+ Qh8+;", true, false, {"Qg8", "Qh8"}},
+      {"6k1/5ppp/8/8/8/8/8/R5K1 w - - am Kg2 Kf2;", true, true, {"Kg2", "Kf2"}},
+      {"6k1/5ppp/8/8/8/8/8/R5K1  w  -  - bm Ra8", true, false, {"Ra8"}},
+      {"6k1/5ppp/8 w bm Ra8#;", false, false, {}},
+      {"6k1/5ppp/8/8/8/8/8/R5K1 w - - id \"x\";", false, false, {}},
+      {"6k1/5ppp/8/8/8/8/8/R5K1 w - - bmx Ra8;", false, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    CEpdLine epd;
+    ASSERT_EQ(ParseEpdLine(c.line, epd), c.ok);
+    if (!c.ok) continue;
+    EXPECT_EQ(epd.placement, std::string(c.line).substr(0, std::string(c.line).find(' ')));
+    EXPECT_EQ(epd.side, "w");
+    EXPECT_EQ(epd.castling, "-");
+    EXPECT_EQ(epd.enPassant, "-");
+    EXPECT_EQ(epd.avoidMoves, c.avoid);
+    EXPECT_EQ(epd.moves, c.moves);
+  }
+}
+
+TEST(EpdLineTest, OnlyWholeMovesOfTheOperationMatch) {
+  CEpdLine epd;
+  ASSERT_TRUE(ParseEpdLine("6k1/5ppp/8/8/8/8/8/R5K1 w - - bm Qh8+ Rxe1; id \"Kf1\";", epd));
+  EXPECT_TRUE(IsListedMove(epd, "Qh8"));
+  EXPECT_TRUE(IsListedMove(epd, "Rxe1"));
+  EXPECT_FALSE(IsListedMove(epd, "Qh"));   // a prefix of a listed move
+  EXPECT_FALSE(IsListedMove(epd, "e1"));   // a suffix of one
+  EXPECT_FALSE(IsListedMove(epd, "Kf1"));  // named in another operation
+}
+
+TEST(ToolSupportTest, WordsSplitsAndDates) {
+  std::istringstream stream("  1. e4\r\n\te5  \n\n2.");
+  std::vector<std::string> words;
+  for (std::string word = ReadWord(stream); !word.empty(); word = ReadWord(stream)) words.push_back(word);
+  EXPECT_EQ(words, (std::vector<std::string>{"1.", "e4", "e5", "2."}));
+
+  EXPECT_EQ(SplitAtString("a bm b bm c", " bm"), (std::pair<std::string, std::string>{"a", " b bm c"}));
+  EXPECT_EQ(SplitAtString("abc", " bm"), (std::pair<std::string, std::string>{"abc", ""}));
+
+  EXPECT_TRUE(std::regex_match(GetCurrentDateText(), std::regex(R"(\d{4}\.\d\d\.\d\d)")));
+  // Midday keeps the date the same in every time zone but the extremes.
+  EXPECT_EQ(FormatDate(951825600), "2000.02.29");
+}
+
+TEST(ReplacingFileTest, TargetChangesOnlyOnCommit) {
+  ScratchDirectory scratch;
+  const std::string target = scratch.Write("game.pgn", "old\n");
+  {
+    CReplacingFile file;
+    ASSERT_TRUE(file.Open(target));
+    file.Write("half a ga");
+    // Never committed: the old file stays and the sibling goes.
+  }
+  EXPECT_EQ(ScratchDirectory::Read(target), "old\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.File("")),
+                          std::filesystem::directory_iterator()),
+            1);
+
+  CReplacingFile file;
+  ASSERT_TRUE(file.Open(target));
+  file.Write("new\n");
+  ASSERT_TRUE(file.Commit());
+  EXPECT_EQ(ScratchDirectory::Read(target), "new\n");
+}
+
+TEST(ReplacingFileTest, FailuresAreReportedAndTouchNothing) {
+  ScratchDirectory scratch;
+  // A file that happens to carry the sibling's name is never truncated.
+  const std::string bystander = scratch.Write("game.pgn.new", "someone else's\n");
+  CReplacingFile file;
+  ASSERT_TRUE(file.Open(scratch.File("game.pgn")));
+  file.Write("x\n");
+  ASSERT_TRUE(file.Commit());
+  EXPECT_EQ(ScratchDirectory::Read(bystander), "someone else's\n");
+  EXPECT_EQ(ScratchDirectory::Read(scratch.File("game.pgn")), "x\n");
+
+  CReplacingFile missing;
+  EXPECT_FALSE(missing.Open(scratch.File("no/such/dir/game.pgn")));
+  EXPECT_FALSE(missing.Commit());
+
+  // A directory cannot be replaced by a file.
+  std::filesystem::create_directory(scratch.File("folder"));
+  CReplacingFile folder;
+  ASSERT_TRUE(folder.Open(scratch.File("folder")));
+  folder.Write("x\n");
+  EXPECT_FALSE(folder.Commit());
+  EXPECT_TRUE(std::filesystem::is_directory(scratch.File("folder")));
+  EXPECT_FALSE(std::filesystem::exists(scratch.File("folder.new")));
+}
+
+// --- Saved games replay ------------------------------------------------------
+
+struct CReadGame {
+  std::map<std::string, std::string> tags;
+  std::unique_ptr<CPosition> position = std::make_unique<CPosition>();
+  int moves = 0;
+  std::string result;
+};
+
+// Reads a saved game back the way a PGN reader would, with the engine's SAN
+// reader: the start from the FEN tag when there is one, then every move.
+CReadGame ReadBack(const std::string& text) {
+  CReadGame game;
+  std::istringstream lines(text);
+  std::string line;
+  const std::regex tag(R"re(^\[(\w+) "([^"]*)"\]$)re");
+  while (std::getline(lines, line) && !line.empty()) {
+    std::smatch match;
+    EXPECT_TRUE(std::regex_match(line, match, tag)) << line;
+    game.tags[match[1]] = match[2];
+  }
+  if (game.tags.count("FEN") != 0) {
+    EXPECT_EQ(game.tags["SetUp"], "1");
+    std::istringstream fen(game.tags["FEN"]);
+    std::string placement, side, castling, enPassant;
+    fen >> placement >> side >> castling >> enPassant;
+    EXPECT_TRUE(ParseFen(placement, side, castling, enPassant, *game.position));
+  } else {
+    game.position->SetStartPosition();
+  }
+  const std::regex number(R"(\d+\.(\.\.)?)");
+  const std::regex result(R"(1-0|0-1|1/2-1/2|\*)");
+  for (std::string word; lines >> word;) {
+    if (std::regex_match(word, number)) continue;
+    if (std::regex_match(word, result)) {
+      game.result = word;
+      EXPECT_FALSE(lines >> word) << "text after the result: " << word;
+      break;
+    }
+    const CMove move = FindSanMove(*game.position, word);
+    EXPECT_FALSE(move.IsNull()) << word << " in " << game.position->GetFen();
+    if (move.IsNull()) break;
+    EXPECT_EQ(game.position->MoveToSan(move, true), word);
+    game.position->MakeMove(move);
+    ++game.moves;
+  }
+  return game;
+}
+
+class SaveGameTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { InitTables(); }
+  void SetUp() override {
+    engine = std::make_unique<CEngine>();
+    engine->xboardMode = true;
+    engine->EnterForceMode();
+  }
+  void Play(const std::vector<std::string>& moves) {
+    for (const std::string& move : moves) {
+      const int before = engine->position.moveCount;
+      engine->UserMove(move);
+      ASSERT_EQ(engine->position.moveCount, before + 1) << move;
+    }
+  }
+  std::string Save() {
+    const std::string file = scratch.File("game.pgn");
+    engine->SaveGame(file);
+    return ScratchDirectory::Read(file);
+  }
+  ScratchDirectory scratch;
+  std::unique_ptr<CEngine> engine;
+};
+
+TEST_F(SaveGameTest, GameWithEverySpecialMoveReplays) {
+  // En passant, a capturing promotion, both castlings, a disambiguated
+  // knight move and a check.
+  Play({"e2e4", "d7d5", "e4e5", "f7f5", "e5f6", "b8c6", "f6g7", "c8d7", "g7h8q", "e7e6", "g1f3", "d8e7",
+        "f1b5", "e8c8", "e1g1", "e7c5", "h8g8", "a7a6", "d2d3", "a6b5", "b1d2", "c5c2", "d2e4", "c2d1",
+        "f1d1", "f8b4", "g8d8"});
+  const std::string text = Save();
+  const CReadGame game = ReadBack(text);
+  EXPECT_EQ(game.tags.count("FEN"), 0u);
+  EXPECT_EQ(game.moves, 27);
+  EXPECT_EQ(game.position->GetFen(), engine->position.GetFen());
+  EXPECT_EQ(game.result, "*");
+  EXPECT_EQ(game.tags.at("Result"), "*");
+  std::string words = text;
+  for (char& c : words) c = c == '\n' ? ' ' : c;
+  for (const char* san : {"exf6", "gxh8=Q", "O-O-O", "O-O", "Nbd2", "Qxd1", "Qxd8+"})
+    EXPECT_NE(words.find(std::string(" ") + san + " "), std::string::npos) << san << " in\n" << text;
+}
+
+TEST_F(SaveGameTest, GameFromASetUpPositionReplaysFromItsFen) {
+  ASSERT_TRUE(engine->SetBoard("r3k3/1P6/8/8/8/8/6p1/4K2R", "b", "Kq", "-"));
+  Play({"g2g1q", "h1g1", "e8d7", "b7a8n"});
+  const CReadGame game = ReadBack(Save());
+  EXPECT_EQ(game.tags.at("FEN"), "r3k3/1P6/8/8/8/8/6p1/4K2R b Kq - 0 1");
+  EXPECT_EQ(game.moves, 4);
+  EXPECT_EQ(game.position->GetFen(), engine->position.GetFen());
+}
+
+TEST_F(SaveGameTest, RecordWithAForcedSideToMoveIsSavedAsItsPosition) {
+  Play({"e2e4"});
+  engine->SetWhiteToMove();  // white moves twice in a row from here
+  Play({"d2d4"});
+  const CReadGame game = ReadBack(Save());
+  EXPECT_EQ(game.moves, 0);
+  EXPECT_EQ(game.position->GetFen(), engine->position.GetFen());
+}
+
+TEST_F(SaveGameTest, ResultOfAFinishedGame) {
+  Play({"f2f3", "e7e5", "g2g4", "d8h4"});
+  const CReadGame game = ReadBack(Save());
+  EXPECT_EQ(game.tags.at("Result"), "0-1");
+  EXPECT_EQ(game.result, "0-1");
+}
+
+}  // namespace
