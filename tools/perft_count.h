@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/movegen.h"
+#include "core/movetext.h"
 #include "core/release.h"
 #include "core/types.h"
 
@@ -42,17 +43,8 @@ class CPerft {
   CMove lists_[MAX_DEPTH][MOVE_LIST_SIZE];
 };
 
-inline std::string SquareText(int square) {
-  return std::string{static_cast<char>('a' + (square & 7)), static_cast<char>('1' + (square >> 3))};
-}
-
 // Coordinates as the protocol writes them: e2e4, e7e8q; castling as the
 // king's move.
-inline std::string CoordinateText(CMove move) {
-  static constexpr char kPromotion[7] = {' ', ' ', 'n', 'b', 'r', 'q', ' '};
-  std::string text = SquareText(move.From()) + SquareText(move.To());
-  if (move.Promotion() != 0) text += kPromotion[move.Promotion()];
-  return text;
-}
+inline std::string CoordinateText(CMove move) { return MoveToCoordinates(move); }
 
 }  // namespace perft

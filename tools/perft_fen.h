@@ -10,27 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "core/fen.h"
 #include "core/position.h"
 
 namespace perft {
-
-inline PieceCode PieceFromLetter(char letter) {
-  switch (letter) {
-    case 'P': return PAWN;
-    case 'N': return KNIGHT;
-    case 'B': return BISHOP;
-    case 'R': return ROOK;
-    case 'Q': return QUEEN;
-    case 'K': return KING;
-    case 'p': return -PAWN;
-    case 'n': return -KNIGHT;
-    case 'b': return -BISHOP;
-    case 'r': return -ROOK;
-    case 'q': return -QUEEN;
-    case 'k': return -KING;
-    default: return 0;
-  }
-}
 
 inline bool IsNumber(const std::string& text) {
   if (text.empty() || text.size() > 6) return false;
@@ -71,7 +54,7 @@ inline bool ReadFen(const std::string& fen, CPosition& out, std::string& error) 
         error = "rank " + std::to_string(rank + 1) + " holds more than eight squares";
         return false;
       }
-    } else if (const PieceCode code = PieceFromLetter(c); code != 0) {
+    } else if (const PieceCode code = FenLetterToPiece(c); code != 0) {
       if (file >= 8) {
         error = "rank " + std::to_string(rank + 1) + " holds more than eight squares";
         return false;
