@@ -65,6 +65,15 @@ TEST(MovegenTest, EnPassantAmongTheCapturesTowardsTheAFile) {
   EXPECT_EQ(Texts(Captures(*q)), (Strings{"d4c5", "d4e5"}));
 }
 
+TEST(MovegenTest, CapturesByKindThenSquare) {
+  // Pawn captures towards the a-file, then towards the h-file, then the
+  // pieces; a queen's targets come from one walk over both attack sets.
+  auto p = FromFen("4k3/8/8/1r1p4/2P1n3/1N1Q4/8/4K2b w - - 0 1");
+  EXPECT_EQ(Texts(Captures(*p)), (Strings{"c4b5", "c4d5", "d3d5", "d3e4"}));
+  auto black = FromFen("4k3/8/8/1r1p4/2P1n3/1N1Q4/8/4K2b b - - 0 1");
+  EXPECT_EQ(Texts(Captures(*black)), (Strings{"d5c4", "b5b3"}));
+}
+
 TEST(MovegenTest, CaptureOfTheKingIsWritten) {
   InitTables();
   auto p = FromFen("4k3/8/8/8/8/8/8/4RK2 b - - 0 1");
