@@ -1,6 +1,10 @@
-// Every legal three- and four-man position, for both sides to move: its
-// index lies inside the file, the largest one ends the file exactly, and two
-// positions share an index only when the table's symmetries make them one.
+// Every legal position of the three- and four-man tables and of the smaller
+// five-man ones, for both sides to move: its index lies inside the file, and
+// two positions share an index only when the table's symmetries make them
+// one. The file ends exactly at the largest index of any placement of the men
+// with the kings apart: the last indices of some tables (kqqqk, krrrk and
+// kppkp with White to move) number positions whose side not to move is in
+// check, so there the largest legal index falls short of the end.
 //
 // The walk puts the mover's king only where the symmetry step leaves it
 // (the a1-d1-d4 triangle, or files a-d with pawns), which reaches every
@@ -33,7 +37,8 @@ constexpr std::uint64_t IMAGE_STRIDE = 7;
 
 struct CResult {
   std::string failure;
-  std::uint64_t largest = 0;
+  std::uint64_t largest = 0;        // over legal positions
+  std::uint64_t largestPlaced = 0;  // over every placement, in check or not
   std::uint64_t legal = 0;
 };
 
@@ -47,7 +52,7 @@ class CExhaustiveCheck {
     const CTableDescriptor* d = GetTableDescriptor(IdOf(t.name));
     size_ = d->positions[whiteToMove ? 0 : 1];
     space_ = whiteToMove ? t.whiteSpace() : t.blackSpace();
-    owner_.assign(space_, UINT32_MAX);
+    owner_.assign(space_, NO_OWNER);
     bool whitePawn = false, blackPawn = false;
     for (int i = 0; i < layout_.count; ++i)
       if (layout_.type[i] == PAWN) (layout_.white[i] ? whitePawn : blackPawn) = true;
@@ -90,10 +95,19 @@ class CExhaustiveCheck {
   }
 
   void Visit() {
+    const std::vector<int> epSquares = pawnsBothSides_ ? EnPassantSquares() : std::vector<int>{};
+    NotePlaced(-1);
+    for (int ep : epSquares) NotePlaced(ep);
     if (!IsLegal(layout_, sq_, whiteToMove_)) return;
     Check(-1);
-    if (pawnsBothSides_)
-      for (int ep : EnPassantSquares()) Check(ep);
+    for (int ep : epSquares) Check(ep);
+  }
+
+  // A placement outside the functions' preconditions may be numbered past
+  // the file; only the ones inside count towards where the file ends.
+  void NotePlaced(int ep) {
+    const TableIndex index = IndexOf(sq_, ep);
+    if (index < size_) result_.largestPlaced = std::max<std::uint64_t>(result_.largestPlaced, index);
   }
 
   // Squares the side to move could capture onto if the other side's pawn
@@ -136,9 +150,9 @@ class CExhaustiveCheck {
       Fail("index " + std::to_string(index) + " past the file's " + std::to_string(size_), ep);
       return;
     }
-    const auto code = static_cast<std::uint32_t>(CanonicalCode(layout_, sq_, ep, whiteToMove_, pawns_));
+    const std::uint64_t code = CanonicalCode(layout_, sq_, ep, whiteToMove_, pawns_);
     if (ep < 0 && ++visits_ % IMAGE_STRIDE == 0) CheckImages(index);
-    if (owner_[index] == UINT32_MAX) {
+    if (owner_[index] == NO_OWNER) {
       owner_[index] = code;
     } else if (owner_[index] != code) {
       Fail("index " + std::to_string(index) + " shared by positions that are not mirror images", ep);
@@ -177,22 +191,25 @@ class CExhaustiveCheck {
   std::uint64_t visits_ = 0;
   TableIndex size_ = 0;
   std::uint64_t space_ = 0;
-  std::vector<std::uint32_t> owner_;
+  // Five men with an en passant file need more than 32 bits of code.
+  static constexpr std::uint64_t NO_OWNER = UINT64_MAX;
+  std::vector<std::uint64_t> owner_;
   int sq_[6] = {};
   CTestBoard board_;
   CResult result_;
 };
 
 
-TEST(TablebaseIndexExhaustive, ThreeAndFourManTables) {
+// Runs the walks side by side, one per table and side to move.
+void CheckTables(const std::vector<const CTableFunctions*>& tables) {
   struct CJob {
     const CTableFunctions* table;
     bool whiteToMove;
     CResult result;
   };
   std::vector<CJob> jobs;
-  for (const CTableFunctions& t : GetThreeFourManTables())
-    for (bool white : {true, false}) jobs.push_back({&t, white, {}});
+  for (const CTableFunctions* t : tables)
+    for (bool white : {true, false}) jobs.push_back({t, white, {}});
   std::atomic<std::size_t> next{0};
   std::vector<std::thread> workers;
   const unsigned threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
@@ -212,9 +229,28 @@ TEST(TablebaseIndexExhaustive, ThreeAndFourManTables) {
       for (int id = 1; id <= TABLE_COUNT; ++id)
         if (std::string(GetTableDescriptor(id)->name) == job.table->name) d = GetTableDescriptor(id);
       ASSERT_NE(d, nullptr);
-      EXPECT_EQ(job.result.largest + 1, d->positions[job.whiteToMove ? 0 : 1]) << what;
+      EXPECT_EQ(job.result.largestPlaced + 1, d->positions[job.whiteToMove ? 0 : 1]) << what;
     }
   }
+}
+
+TEST(TablebaseIndexExhaustive, ThreeAndFourManTables) {
+  std::vector<const CTableFunctions*> tables;
+  for (const CTableFunctions& t : GetThreeFourManTables()) tables.push_back(&t);
+  CheckTables(tables);
+}
+
+// The smallest five-man tables: three like men against the lone king (with
+// and without pawns), one of three men against two, and the smallest with
+// pawns on both sides and so with an en passant region.
+TEST(TablebaseIndexExhaustive, SmallerFiveManTables) {
+  std::vector<const CTableFunctions*> tables;
+  for (const char* name : {"kqqqk", "krrrk", "kbbbk", "knnnk", "kpppk", "kqqkq", "kppkp"}) {
+    const CTableFunctions* t = FindTable(name);
+    ASSERT_NE(t, nullptr) << name;
+    tables.push_back(t);
+  }
+  CheckTables(tables);
 }
 
 }  // namespace

@@ -18,10 +18,15 @@ using namespace tbtest;
 namespace {
 
 #ifdef NDEBUG
-constexpr int POSITIONS_PER_TABLE = 4000;
+constexpr int POSITIONS_PER_FUNCTION = 1'000'000;  // per table and side to move
+constexpr int POSITIONS_PER_TABLE = 4000;          // the narrower checks below
 #else
+constexpr int POSITIONS_PER_FUNCTION = 300;
 constexpr int POSITIONS_PER_TABLE = 300;
 #endif
+// The five- and six-man tables are spread over this many test cases, so
+// that the test runner can check them side by side.
+constexpr int SHARDS = 8;
 
 class CRandomCheck {
  public:
@@ -154,20 +159,27 @@ class CRandomCheck {
   bool whitePawn_ = false, blackPawn_ = false;
 };
 
-void CheckFamily(std::span<const CTableFunctions> family, std::uint32_t seed) {
-  for (const CTableFunctions& t : family) {
-    CRandomCheck check(t, seed++);
-    check.Run(POSITIONS_PER_TABLE);
-    if (::testing::Test::HasFatalFailure()) return;
+// Every five- and six-man table, each with its own seed.
+std::vector<const CTableFunctions*> FiveAndSixManTables() {
+  std::vector<const CTableFunctions*> tables;
+  for (auto family : {GetFiveManTwoManPawnlessTables(), GetFiveManTwoManPawnTables(), GetFiveManLoneKingTables(),
+                      GetSixManTables()})
+    for (const CTableFunctions& t : family) tables.push_back(&t);
+  return tables;
+}
+
+class TablebaseIndexRandomShard : public ::testing::TestWithParam<int> {};
+
+TEST_P(TablebaseIndexRandomShard, FiveAndSixManTables) {
+  const std::vector<const CTableFunctions*> tables = FiveAndSixManTables();
+  for (std::size_t i = static_cast<std::size_t>(GetParam()); i < tables.size(); i += SHARDS) {
+    CRandomCheck check(*tables[i], static_cast<std::uint32_t>(1000 + i));
+    check.Run(POSITIONS_PER_FUNCTION);
+    if (HasFatalFailure()) return;
   }
 }
 
-TEST(TablebaseIndexRandom, FiveManTwoAgainstOne) {
-  CheckFamily(GetFiveManTwoManPawnlessTables(), 1000);
-  CheckFamily(GetFiveManTwoManPawnTables(), 1100);
-}
-TEST(TablebaseIndexRandom, FiveManThreeAgainstLoneKing) { CheckFamily(GetFiveManLoneKingTables(), 2000); }
-TEST(TablebaseIndexRandom, SixMan) { CheckFamily(GetSixManTables(), 3000); }
+INSTANTIATE_TEST_SUITE_P(TablebaseIndexRandom, TablebaseIndexRandomShard, ::testing::Range(0, SHARDS));
 
 TEST(TablebaseIndexRandom, EnPassantRegions) {
   std::uint32_t seed = 4000;
