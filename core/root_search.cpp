@@ -37,6 +37,8 @@ void CRootSearch::ClearForSearch() {
   previousScore = 0;
   bestScore = 0;
   nodes = 0;
+  leaves = 0;
+  evaluations = 0;
   easyMove = false;
 }
 

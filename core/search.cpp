@@ -56,6 +56,8 @@ void CSearchPosition::Init(const CPosition& source, int depth, bool probe) {
   CopyFrom(source);
   rootDepth = depth;
   nodes = 0;
+  leaves = 0;
+  evaluations = 0;
   probeTablebases = probe;
 }
 
@@ -63,6 +65,8 @@ void CSearchPosition::Reset() {
   Clear();
   rootDepth = 0;
   nodes = 0;
+  leaves = 0;
+  evaluations = 0;
   probeTablebases = true;
 }
 

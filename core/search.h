@@ -54,6 +54,10 @@ class CSearchPosition : public CPosition {
   int rootDepth = 0;
   // Moves (and null moves) made since Init; saturates at the largest int.
   int nodes = 0;
+  // Lazy-evaluation statistics of 2.76 to 5.22 (unused by later releases):
+  // nodes handed to the quiescence search, and the evaluations it made.
+  int leaves = 0;
+  int evaluations = 0;
   bool probeTablebases = true;
 
   // Copies the game position (CopyFrom: the history continues the game's,
