@@ -11,6 +11,7 @@
 #include "core/thinking_state.h"
 #include "core/transp.h"
 #include "platform/clock.h"
+#include "releases/r4_7/tt_aging.h"
 
 int g_rootAlpha = -INFINITE_SCORE;
 int g_rootBeta = INFINITE_SCORE;
@@ -228,7 +229,14 @@ void StorePvInTransp(CPosition& position) {
 }
 
 void ResetSearchTables(CPosition& position, bool storePv) {
+  if constexpr (HAS_TT_AGING) {
+    ResetSearchTablesWithAging();
+    return;
+  }
   g_transpTable.NextGeneration();
+  // The next search starts from an empty table there, with only the line
+  // just played put back.
+  if constexpr (TT_CLEARED_PER_SEARCH) g_transpTable.Clear();
   if (storePv) StorePvInTransp(position);
   g_transpTable.probes = 0;
   g_transpTable.hits = 0;

@@ -106,7 +106,8 @@ extern ProbeTablebaseHook g_probeTablebaseHook;
 // After every engine move and analysis search (storePv true) and at a new
 // game or setboard (false): next table generation, optional replay of
 // g_lastPv into the table, pawn hash, history and killers cleared, margins
-// back to 100.
+// back to 100. 5.0 to 6.15 empty the table before the replay; 4.7 ages the
+// table instead (releases/r4_7/tt_aging.h).
 void ResetSearchTables(CPosition& position, bool storePv);
 // Writes g_lastPv back into the transposition table from `position`.
 void StorePvInTransp(CPosition& position);

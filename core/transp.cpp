@@ -1,6 +1,7 @@
 #include "core/transp.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <new>
 
 #include "core/margins.h"
@@ -41,6 +42,14 @@ std::uint32_t MegabytesToBytes(int megabytes, int defaultMegabytes) {
   return static_cast<std::uint32_t>(static_cast<std::uint64_t>(megabytes) * BYTES_PER_MEGABYTE);
 }
 
+// An entry count as configured; one below 1 or whose byte count does not
+// fit 32 bits (the old programs computed it in 32 bits, where it wrapped to
+// a tiny or absurd size) gives the default.
+int EntriesOrDefault(int entries, std::size_t entryBytes, int defaultEntries) {
+  if (entries < 1 || static_cast<std::uint64_t>(entries) * entryBytes > MAX_BYTE_COUNT) return defaultEntries;
+  return entries;
+}
+
 }  // namespace
 
 void CTranspEntry::Set(HashKey key, CMove newMove, int newScore, int newDepth, int bound,
@@ -57,23 +66,34 @@ void CTranspEntry::Set(HashKey key, CMove newMove, int newScore, int newDepth, i
 
 void CTranspTable::Allocate(int n) {
   Release();
-  n = std::min(std::max(n, 1), MAX_PRIMARY_ENTRIES);
-  const int granted = AllocateHalving(n, [this](int count) {
-    primary = new (std::nothrow) CTranspEntry[count];
-    secondary = primary == nullptr ? nullptr : new (std::nothrow) CTranspEntry[2 * count - 1];
-    if (secondary != nullptr) return true;
-    delete[] primary;
-    primary = nullptr;
-    return false;
-  });
+  int granted = 0;
+  if constexpr (HAS_TT_GENERATIONS) {
+    n = std::min(std::max(n, 1), MAX_PRIMARY_ENTRIES);
+    granted = AllocateHalving(n, [this](int count) {
+      primary = new (std::nothrow) CTranspEntry[count];
+      secondary = primary == nullptr ? nullptr : new (std::nothrow) CTranspEntry[2 * count - 1];
+      if (secondary != nullptr) return true;
+      delete[] primary;
+      primary = nullptr;
+      return false;
+    });
+  } else {
+    granted = AllocateHalving(
+        n,
+        [this](int count) {
+          primary = new (std::nothrow) CTranspEntry[count];
+          return primary != nullptr;
+        },
+        false);
+  }
   if (granted == 0) {
     primary = g_reservePrimary;
-    secondary = g_reserveSecondary;
+    if constexpr (HAS_TT_GENERATIONS) secondary = g_reserveSecondary;
     primaryCount = 1;
   } else {
     primaryCount = granted;
   }
-  secondaryCount = 2 * primaryCount - 1;
+  secondaryCount = HAS_TT_GENERATIONS ? 2 * primaryCount - 1 : 0;
   Clear();
   probes = 0;
   hits = 0;
@@ -92,6 +112,13 @@ void CTranspTable::Store(std::uint32_t keyLo, std::uint32_t keyHi, CMove move, i
                          int bound, bool singleReply) {
   const std::uint64_t key = JoinKey(keyLo, keyHi);
   CTranspEntry& slot = primary[IndexOf(key, primaryCount)];
+  if constexpr (!HAS_TT_GENERATIONS) {
+    // Whatever position it belongs to, a deeper entry stays, and so does an
+    // exact score of the same depth.
+    if (slot.depth > depth || (slot.depth == depth && slot.Bound() == BOUND_EXACT)) return;
+    slot.Set(key, move, score, depth, bound, singleReply, 0);
+    return;
+  }
   CTranspEntry fresh;
   fresh.Set(key, move, score, depth, bound, singleReply, generation);
 
@@ -122,6 +149,7 @@ int CTranspTable::Probe(std::uint32_t keyLo, std::uint32_t keyHi) {
     if (probes < HASH_COUNTER_LIMIT) ++hits;
     return i;
   }
+  if constexpr (!HAS_TT_GENERATIONS) return -1;
   const int j = IndexOf(key, secondaryCount);
   const CTranspEntry& second = secondary[j];
   if (second.Bound() != BOUND_NONE && second.keyLo == keyLo && second.keyHi == keyHi) {
@@ -140,7 +168,7 @@ int CTranspTable::GetScore(int combinedIndex) const { return Entry(combinedIndex
 CMove CTranspTable::GetMove(int combinedIndex) const { return Entry(combinedIndex).move; }
 
 void CTranspTable::NextGeneration() {
-  generation = (generation + 1) % 16;
+  if constexpr (HAS_TT_GENERATIONS) generation = (generation + 1) % 16;
   probes = 0;
   hits = 0;
 }
@@ -160,10 +188,14 @@ int CTranspTable::GetHitRatio() const {
 
 void CPawnsTable::Allocate(int n) {
   Release();
-  const int granted = AllocateHalving(n, [this](int size) {
-    entries = new (std::nothrow) CPawnsEntry[size];
-    return entries != nullptr;
-  });
+  // Counts of 2^k - 1 stay so from 7.51 on; earlier counts are arbitrary.
+  const int granted = AllocateHalving(
+      n,
+      [this](int size) {
+        entries = new (std::nothrow) CPawnsEntry[size];
+        return entries != nullptr;
+      },
+      HAS_TT_GENERATIONS);
   if (granted == 0) {
     entries = g_reservePawns;
     count = 1;
@@ -206,10 +238,26 @@ CHashSizes ComputeHashSizes(int transpMegabytes, int pawnsMegabytes) {
           RoundDownToMask(static_cast<int>(pawnsBytes / PAWNS_BYTES_PER_ENTRY))};
 }
 
-void InitHashTables(int transpMegabytes, int pawnsMegabytes) {
-  const CHashSizes sizes = ComputeHashSizes(transpMegabytes, pawnsMegabytes);
+CHashSizes ComputeHashSizesByEntries(int transpEntries, int pawnsEntries) {
+  return {EntriesOrDefault(transpEntries, sizeof(CTranspEntry), DEFAULT_TRANSP_ENTRIES),
+          EntriesOrDefault(pawnsEntries, sizeof(CPawnsEntry), DEFAULT_PAWNS_ENTRIES)};
+}
+
+namespace {
+
+void AllocateHashTables(const CHashSizes& sizes) {
   g_transpTable.Allocate(sizes.transpEntries);
   g_pawnsTable.Allocate(sizes.pawnsEntries);
   g_lazyMargin = 100;
   g_deltaMargin = 100;
+}
+
+}  // namespace
+
+void InitHashTables(int transpMegabytes, int pawnsMegabytes) {
+  AllocateHashTables(ComputeHashSizes(transpMegabytes, pawnsMegabytes));
+}
+
+void InitHashTablesByEntries(int transpEntries, int pawnsEntries) {
+  AllocateHashTables(ComputeHashSizesByEntries(transpEntries, pawnsEntries));
 }

@@ -1,13 +1,25 @@
-// Transposition table (depth-preferred primary table of n = 2^k - 1 entries
-// plus an always-replace secondary table of 2n - 1) and the pawn hash.
-// Used by the search thread only; sized once at start-up.
+// Transposition table and pawn hash. Used by the search thread only; sized
+// once at start-up.
+//
+// From 7.51 on the table is a depth-preferred primary table of n = 2^k - 1
+// entries plus an always-replace secondary table of 2n - 1, with a search
+// generation in every entry. The releases before 7.51 have one table of any
+// entry count without generations (secondaryCount stays 0 there): a slot
+// keeps its entry against a shallower result, and against one of the same
+// depth when it holds an exact score.
 #pragma once
 
 #include <cstdint>
 #include <limits>
 
 #include "core/move.h"
+#include "core/release.h"
 #include "core/types.h"
+
+// 5.0 to 6.15 start every search from an empty table (only the last
+// principal variation is put back); 4.7 ages its entries instead and 2.76
+// keeps them as they are.
+inline constexpr bool TT_CLEARED_PER_SEARCH = !HAS_TT_GENERATIONS && !HAS_TT_AGING && RELEASE >= 500;
 
 // Probe and hit counters stop here instead of wrapping.
 inline constexpr int HASH_COUNTER_LIMIT = std::numeric_limits<int>::max();
@@ -50,6 +62,8 @@ class CTranspTable {
   // memory runs short the count is halved (staying 2^k - 1) until both
   // arrays fit; a single-entry pair is kept in reserve, so the table always
   // has at least one slot in each array afterwards.
+  // Single-table releases: n entries (at least 1) in `primary`, halved until
+  // they fit, no secondary array.
   void Allocate(int n);
   void Release();
   void Store(std::uint32_t keyLo, std::uint32_t keyHi, CMove move, int score, int depth, int bound,
@@ -59,6 +73,7 @@ class CTranspTable {
   const CTranspEntry& Entry(int combinedIndex) const;
   int GetScore(int combinedIndex) const;
   CMove GetMove(int combinedIndex) const;
+  // Resets the counters; advances the generation where entries carry one.
   void NextGeneration();
   void Clear();
   int GetHitRatio() const;
@@ -143,15 +158,28 @@ CHashSizes ComputeHashSizes(int transpMegabytes, int pawnsMegabytes);
 // max_pawns_size), resets the evaluation margins.
 void InitHashTables(int transpMegabytes, int pawnsMegabytes);
 
-// Tries tryAllocate(n), then with the count halved (2^k - 1 stays 2^k - 1)
-// until it succeeds or n reaches 1; returns the count that succeeded, 0 when
-// even a single entry failed.
+inline constexpr int DEFAULT_TRANSP_ENTRIES = 3145727;
+inline constexpr int DEFAULT_PAWNS_ENTRIES = 196607;
+
+// Entry counts as configured in the single-table releases, taken as they
+// are (no rounding). A count below 1, or one whose byte count does not fit
+// 32 bits (16 bytes per table entry, 24 per pawn entry), is taken as the
+// default of its table.
+CHashSizes ComputeHashSizesByEntries(int transpEntries, int pawnsEntries);
+
+// Sizes both tables from entry counts (transp_size and pawns_size of the
+// releases before 7.51), resets the evaluation margins.
+void InitHashTablesByEntries(int transpEntries, int pawnsEntries);
+
+// Tries tryAllocate(n), then with the count halved until it succeeds or n
+// reaches 1; returns the count that succeeded, 0 when even a single entry
+// failed. With keepMask a count of 2^k - 1 stays 2^k - 1.
 template <class TryAllocate>
-int AllocateHalving(int n, TryAllocate tryAllocate) {
+int AllocateHalving(int n, TryAllocate tryAllocate, bool keepMask = true) {
   if (n < 1) n = 1;
   for (;;) {
     if (tryAllocate(n)) return n;
     if (n == 1) return 0;
-    n = RoundDownToMask(n / 2);  // n >= 2 here, so at least 1
+    n = keepMask ? RoundDownToMask(n / 2) : n / 2;  // n >= 2 here, so at least 1
   }
 }

@@ -4,6 +4,7 @@
 #include "driver/book_random.h"
 #include "driver/engine.h"
 #include "platform/clock.h"
+#include "releases/r4_7/tt_aging.h"
 
 // "new", "result" and the engine's construction. The time control and the
 // switches the interface set stay as they are.
@@ -18,7 +19,12 @@ void CEngine::NewGame() {
   // Drops the predicted reply and any pondering; a "quit" already read
   // stays requested.
   g_thinkingState.Reset();
-  ResetSearchTables(position, false);
-  g_transpTable.Clear();
+  if constexpr (HAS_TT_AGING) {
+    // Nothing of the last game is worth aging: both tables start empty.
+    ClearTablesForNewGame();
+  } else {
+    ResetSearchTables(position, false);
+    g_transpTable.Clear();
+  }
   if (mode == MODE_ANALYZE) ThinkAndMove(false);
 }

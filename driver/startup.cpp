@@ -10,7 +10,6 @@
 #include "core/thinking_state.h"
 #include "core/transp.h"
 #include "driver/book.h"
-#include "core/transp.h"
 #include "driver/config.h"
 #include "driver/queue.h"
 #include "driver/settings.h"
@@ -42,15 +41,20 @@ void InitGlobals() {
   g_lastPv.clear();
 }
 
+// The listing shows the configured value or these defaults; sizing falls
+// back to the table's own defaults: they must agree.
+static_assert(HASH_SIZES_IN_MEGABYTES ? DEFAULT_TRANSP_SIZE == DEFAULT_TRANSP_MEGABYTES &&
+                                            DEFAULT_PAWNS_SIZE == DEFAULT_PAWNS_MEGABYTES
+                                      : DEFAULT_TRANSP_SIZE == DEFAULT_TRANSP_ENTRIES &&
+                                            DEFAULT_PAWNS_SIZE == DEFAULT_PAWNS_ENTRIES);
+
 void InitHashTablesFromConfiguration() {
   if constexpr (HASH_SIZES_IN_MEGABYTES) {
     InitHashTables(g_configuration.GetInt(KEY_TRANSP_SIZE, DEFAULT_TRANSP_SIZE),
                    g_configuration.GetInt(KEY_PAWNS_SIZE, DEFAULT_PAWNS_SIZE));
   } else {
-    // TODO(hash tables): size by entry count (transp_size, pawns_size) once
-    // the single-table layout of these releases exists; until then they run
-    // with the megabyte defaults.
-    InitHashTables(DEFAULT_TRANSP_MEGABYTES, DEFAULT_PAWNS_MEGABYTES);
+    InitHashTablesByEntries(g_configuration.GetInt(KEY_TRANSP_SIZE, DEFAULT_TRANSP_SIZE),
+                            g_configuration.GetInt(KEY_PAWNS_SIZE, DEFAULT_PAWNS_SIZE));
   }
 }
 
