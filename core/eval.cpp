@@ -48,7 +48,8 @@ int TrappedBishops(const int* board) {
 
 // Proximity to the enemy king, mobility next to the queen, and a queen
 // straying to the wing away from its own king while many own pawns remain.
-int QueenTerms(CPosition& pos) {
+// (Not called by the earlier releases' form of the evaluation.)
+[[maybe_unused]] int QueenTerms(CPosition& pos) {
   int score = 0;
   const int whiteKing = pos.kingSquare[WHITE_INDEX];
   const int blackKing = pos.kingSquare[BLACK_INDEX];
@@ -95,7 +96,8 @@ int MostAdvanced(Bitboard pawnsOnFile, bool white) {
 }
 
 // Arithmetic shift: divides by 8 rounding toward minus infinity.
-constexpr int ScaleDown(int score) { return score >> 3; }
+// (Release 2.76 does without it.)
+[[maybe_unused]] constexpr int ScaleDown(int score) { return score >> 3; }
 
 // The score of a side that cannot win: shrunk toward the king placement, or
 // in 2.76 replaced by it.
