@@ -584,8 +584,9 @@ store:
 // Quiescence: captures and promotions only, with stand pat and delta pruning.
 
 int CSearchPosition::Quiesce(int alpha, int beta, int ply) {
-  // Counted once any stop test of the node has been passed, so that every
-  // lazy cut-off belongs to a counted evaluation.
+  // Counted with the stand-pat evaluation (after the node's stop test in the
+  // releases that have one), so every lazy cut-off belongs to a counted
+  // evaluation.
   if constexpr (HAS_LAZY_STATISTICS) ++evaluations;
   const int stand = Evaluate(alpha, beta, ply);
   if (stand >= beta || ply == MAX_PLY) return stand;
