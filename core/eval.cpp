@@ -13,6 +13,9 @@
 #include "core/margins.h"
 #include "core/position.h"
 #include "core/tables.h"
+#include "releases/r5_22/lazy_statistics.h"
+#include "releases/r5_22/pawn_pattern.h"
+#include "releases/r6_15/eval_old.h"
 
 namespace {
 
@@ -45,7 +48,8 @@ int TrappedBishops(const int* board) {
 
 // Proximity to the enemy king, mobility next to the queen, and a queen
 // straying to the wing away from its own king while many own pawns remain.
-int QueenTerms(CPosition& pos) {
+// (Not called by the earlier releases' form of the evaluation.)
+[[maybe_unused]] int QueenTerms(CPosition& pos) {
   int score = 0;
   const int whiteKing = pos.kingSquare[WHITE_INDEX];
   const int blackKing = pos.kingSquare[BLACK_INDEX];
@@ -75,12 +79,13 @@ int QueenTerms(CPosition& pos) {
 // The root side (the side to move at even plies, the other at odd plies;
 // ply -1 from outside the search is odd) pays without its queen and gains
 // while all sixteen pawns stand.
+template <bool WithQueenPart = true>
 int RootSideBias(const CPosition& pos, int ply) {
   const bool rootIsWhite = (ply & 1) == 0 ? pos.sideToMove == WHITE : pos.sideToMove != WHITE;
   const bool allPawns = PopCount(pos.Pieces(PAWN, WHITE_INDEX) | pos.Pieces(PAWN, BLACK_INDEX)) == 16;
   const int rootIndex = rootIsWhite ? WHITE_INDEX : BLACK_INDEX;
   int bias = 0;
-  if (pos.Pieces(QUEEN, rootIndex) == 0) bias -= 30;
+  if (WithQueenPart && pos.Pieces(QUEEN, rootIndex) == 0) bias -= 30;
   if (allPawns) bias += 20;
   return rootIsWhite ? bias : -bias;
 }
@@ -91,7 +96,18 @@ int MostAdvanced(Bitboard pawnsOnFile, bool white) {
 }
 
 // Arithmetic shift: divides by 8 rounding toward minus infinity.
-constexpr int ScaleDown(int score) { return score >> 3; }
+// (Release 2.76 does without it.)
+[[maybe_unused]] constexpr int ScaleDown(int score) { return score >> 3; }
+
+// The score of a side that cannot win: shrunk toward the king placement, or
+// in 2.76 replaced by it.
+int NoWinScore(const CPosition& pos, int score) {
+  if constexpr (NO_WIN_SCORE_IS_KING_PLACEMENT) {
+    return pos.EvaluateKingPlacement();
+  } else {
+    return ScaleDown(score + pos.EvaluateKingPlacement());
+  }
+}
 
 }  // namespace
 
@@ -127,7 +143,7 @@ int CPosition::Evaluate(int alpha, int beta, int ply) {
     }
     winChances = GetWinChances();
     if (winChances == 0) {
-      const int score = ScaleDown(base + EvaluateKingPlacement());
+      const int score = NoWinScore(*this, base);
       return whiteToMove ? score : -score;
     }
   }
@@ -137,7 +153,7 @@ int CPosition::Evaluate(int alpha, int beta, int ply) {
   if ((whitePawns | blackPawns) == 0) {
     int score = base + EvaluateLoneKing();
     if ((score > 0 && (winChances & WIN_CHANCE_WHITE) == 0) || (score < 0 && (winChances & WIN_CHANCE_BLACK) == 0))
-      score = ScaleDown(score + EvaluateKingPlacement());
+      score = NoWinScore(*this, score);
     return whiteToMove ? score : -score;
   }
 
@@ -151,39 +167,54 @@ int CPosition::Evaluate(int alpha, int beta, int ply) {
   if (winChances == WIN_CHANCE_BOTH) {
     const int s = whiteToMove ? base : -base;
     const int m = g_lazyMargin;
-    if (s - m >= beta) return s - m;
-    if (s + m <= alpha) return s + m;
+    if (s - m >= beta) {
+      CountLazyCutoff();
+      return s - m;
+    }
+    if (s + m <= alpha) {
+      CountLazyCutoff();
+      return s + m;
+    }
   }
-
-  // The piece terms add to the weights in every material class, though only
-  // positions outside low material score them; clearing them every time
-  // keeps a long endgame search from running the sums past the int range.
-  kingAttackWeight[WHITE_INDEX] = 0;
-  kingAttackWeight[BLACK_INDEX] = 0;
 
   int score = base;
-  score += EvaluateKnights();
-  score += EvaluateBishops();
-  score += EvaluateRooks();
-  score += QueenTerms(*this);
-
-  if (lowMaterial == 0) {
-    score += KingAttackScore(kingAttackWeight[WHITE_INDEX]) - KingAttackScore(kingAttackWeight[BLACK_INDEX]);
-    score += RootSideBias(*this, ply);
+  if constexpr (HAS_OLD_EVALUATION) {
+    if (lowMaterial == 0) score += EvaluateKingZoneTerm() + RootSideBias<ROOT_BIAS_HAS_QUEEN_PART>(*this, ply);
+    if constexpr (HAS_PAWN_PATTERN_TERM) score += EvaluatePawnPatternTerm();
+    score += EvaluateBishops();
+    score += EvaluateRooks();
+    if constexpr (HAS_MOBILITY_TERM) score += EvaluateMobilityTerm();
+    if (lowMaterial != 0) score += EvaluateKingPlacement();
   } else {
-    score += EvaluateKingPlacement();
-  }
+    // The piece terms add to the weights in every material class, though only
+    // positions outside low material score them; clearing them every time
+    // keeps a long endgame search from running the sums past the int range.
+    kingAttackWeight[WHITE_INDEX] = 0;
+    kingAttackWeight[BLACK_INDEX] = 0;
 
-  const Bitboard whiteBishops = Pieces(BISHOP, WHITE_INDEX);
-  const Bitboard blackBishops = Pieces(BISHOP, BLACK_INDEX);
-  if (pieceUnits[WHITE_INDEX] == 3 && pieceUnits[BLACK_INDEX] == 3 && whiteBishops != 0 && blackBishops != 0 &&
-      SQUARE_COLOUR[LowestSquare(whiteBishops)] != SQUARE_COLOUR[LowestSquare(blackBishops)]) {
-    score = (score + material[WHITE_INDEX] - material[BLACK_INDEX]) / 2;
+    score += EvaluateKnights();
+    score += EvaluateBishops();
+    score += EvaluateRooks();
+    score += QueenTerms(*this);
+
+    if (lowMaterial == 0) {
+      score += KingAttackScore(kingAttackWeight[WHITE_INDEX]) - KingAttackScore(kingAttackWeight[BLACK_INDEX]);
+      score += RootSideBias(*this, ply);
+    } else {
+      score += EvaluateKingPlacement();
+    }
+
+    const Bitboard whiteBishops = Pieces(BISHOP, WHITE_INDEX);
+    const Bitboard blackBishops = Pieces(BISHOP, BLACK_INDEX);
+    if (pieceUnits[WHITE_INDEX] == 3 && pieceUnits[BLACK_INDEX] == 3 && whiteBishops != 0 && blackBishops != 0 &&
+        SQUARE_COLOUR[LowestSquare(whiteBishops)] != SQUARE_COLOUR[LowestSquare(blackBishops)]) {
+      score = (score + material[WHITE_INDEX] - material[BLACK_INDEX]) / 2;
+    }
   }
 
   if (winChances != WIN_CHANCE_BOTH &&
       ((score > 0 && (winChances & WIN_CHANCE_WHITE) == 0) || (score < 0 && (winChances & WIN_CHANCE_BLACK) == 0)))
-    score = ScaleDown(score + EvaluateKingPlacement());
+    score = NoWinScore(*this, score);
 
   g_lazyMargin = std::max(g_lazyMargin, std::abs(score - lazyBase));
   g_deltaMargin = std::max(g_deltaMargin, std::abs(score - (material[WHITE_INDEX] - material[BLACK_INDEX])));

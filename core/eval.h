@@ -176,8 +176,10 @@ inline constexpr std::array<std::array<int, 64>, 2> KBN_CORNER = [] {
 inline constexpr std::array<int, 64> LONE_KING_EDGE = eval_detail::FromRows(eval_detail::LONE_KING_EDGE_ROWS);
 
 // --- Pawn structure and passed pawns (index 0..7) ---------------------------
-// By the number of own pawns on the pawn's file, the pawn included.
-inline constexpr std::array<int, 8> DOUBLED_PAWN_PENALTY = {0, 0, 5, 10, 20, 40, 80, 0};
+// By the number of own pawns on the pawn's file, the pawn included. Five and
+// six pawns on a file cost less before release 7.51.
+inline constexpr std::array<int, 8> DOUBLED_PAWN_PENALTY =
+    RELEASE >= 751 ? std::array<int, 8>{0, 0, 5, 10, 20, 40, 80, 0} : std::array<int, 8>{0, 0, 5, 10, 20, 25, 30, 0};
 // By rank from the owner's side (0 = own first rank).
 inline constexpr std::array<int, 8> PASSED_PAWN_BONUS = {0, 8, 16, 32, 60, 100, 160, 0};
 // By the rank of the less advanced passer of a pair on adjacent files.

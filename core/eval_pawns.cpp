@@ -6,6 +6,7 @@
 #include "core/position.h"
 #include "core/tables.h"
 #include "core/transp.h"
+#include "releases/r6_15/eval_old.h"
 
 namespace {
 
@@ -21,7 +22,9 @@ int DoubledPenalty(Bitboard ownPawnsOnFile) {
 // White-view pawn-structure score; fills passedPawns. The structure depends on
 // the pawns only, except that lowMaterial spares passers the isolated,
 // backward and doubled tests; the hash is keyed on the pawns alone, so a
-// cached score is reused whatever lowMaterial is now.
+// cached score is reused whatever lowMaterial is now. The earlier releases
+// spare no pawn, count a pawn backward without looking at the square in
+// front of it, and (2.76) add the passer pairs here.
 int CPosition::EvaluatePawns() {
   passedPawns[WHITE_INDEX] = 0;
   passedPawns[BLACK_INDEX] = 0;
@@ -45,11 +48,12 @@ int CPosition::EvaluatePawns() {
     if ((g_whitePawnAttackers[p] & whitePawns) != 0) s += DEFENDED_PAWN_BONUS;
     if ((g_whitePassedSpan[p] & blackPawns) == 0 && (g_whiteFrontFile[p] & whitePawns) == 0) {
       passedPawns[WHITE_INDEX] |= g_squareMask[p];
-      if (lowMaterial != 0) continue;
+      if (!HAS_OLD_EVALUATION && lowMaterial != 0) continue;
     }
     if ((g_adjacentFiles[p] & whitePawns) == 0) {
       s -= ISOLATED_PAWN_PENALTY;
-    } else if ((g_blackSpanAndSides[p] & whitePawns) == 0 && (g_whiteStopAttackers[p] & blackPawns) != 0 &&
+    } else if ((g_blackSpanAndSides[p] & whitePawns) == 0 &&
+               (HAS_OLD_EVALUATION || (g_whiteStopAttackers[p] & blackPawns) != 0) &&
                (g_squareFileMask[p] & blackPawns) == 0) {
       s -= BACKWARD_PAWN_PENALTY;
     }
@@ -61,16 +65,19 @@ int CPosition::EvaluatePawns() {
     if ((g_blackPawnAttackers[p] & blackPawns) != 0) s -= DEFENDED_PAWN_BONUS;
     if ((g_blackPassedSpan[p] & whitePawns) == 0 && (g_blackFrontFile[p] & blackPawns) == 0) {
       passedPawns[BLACK_INDEX] |= g_squareMask[p];
-      if (lowMaterial != 0) continue;
+      if (!HAS_OLD_EVALUATION && lowMaterial != 0) continue;
     }
     if ((g_adjacentFiles[p] & blackPawns) == 0) {
       s += ISOLATED_PAWN_PENALTY;
-    } else if ((g_whiteSpanAndSides[p] & blackPawns) == 0 && (g_blackStopAttackers[p] & whitePawns) != 0 &&
+    } else if ((g_whiteSpanAndSides[p] & blackPawns) == 0 &&
+               (HAS_OLD_EVALUATION || (g_blackStopAttackers[p] & whitePawns) != 0) &&
                (g_squareFileMask[p] & whitePawns) == 0) {
       s += BACKWARD_PAWN_PENALTY;
     }
     s += DoubledPenalty(g_squareFileMask[p] & blackPawns);
   }
+
+  if constexpr (PASSER_PAIRS_IN_PAWN_TERM) s += EvaluatePasserPairs(passedPawns[WHITE_INDEX], passedPawns[BLACK_INDEX]);
 
   if (cached) g_pawnsTable.Store(pawnKey, passedPawns[WHITE_INDEX] | passedPawns[BLACK_INDEX], s);
   return s;
@@ -89,7 +96,7 @@ int CPosition::EvaluatePassedPawns() {
     const int r = RankOf(p);
     const int f = FileOf(p);
     s += PASSED_PAWN_BONUS[r];
-    if (f < 7) {
+    if (!PASSER_PAIRS_IN_PAWN_TERM && f < 7) {
       const Bitboard partners = whitePassers & g_fileMask[f + 1];
       if (partners != 0) {
         const int q = LowestSquare(partners);
@@ -114,7 +121,7 @@ int CPosition::EvaluatePassedPawns() {
     const int ownRank = 7 - r;
     const int f = FileOf(p);
     s -= PASSED_PAWN_BONUS[ownRank];
-    if (f < 7) {
+    if (!PASSER_PAIRS_IN_PAWN_TERM && f < 7) {
       const Bitboard partners = blackPassers & g_fileMask[f + 1];
       if (partners != 0) {
         const int q = LowestSquare(partners);

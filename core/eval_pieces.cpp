@@ -7,6 +7,7 @@
 #include "core/eval.h"
 #include "core/position.h"
 #include "core/tables.h"
+#include "releases/r6_15/eval_old.h"
 
 namespace {
 
@@ -171,6 +172,7 @@ int CPosition::EvaluateBlackKingSafety() const {
 }
 
 int CPosition::EvaluateKingSafety([[maybe_unused]] int ply) {
+  if constexpr (HAS_OLD_EVALUATION) return EvaluateOldKingSafety(*this, ply);
   int w = EvaluateWhiteKingSafety();
   int b = EvaluateBlackKingSafety();
   // One-sided on purpose: the second test sees the black part after the
@@ -225,6 +227,7 @@ int CPosition::EvaluateKnights() {
 }
 
 int CPosition::EvaluateBishops() {
+  if constexpr (HAS_OLD_EVALUATION) return EvaluateOldBishops(*this);
   int s = 0;
   const int whiteKing = kingSquare[WHITE_INDEX];
   const int blackKing = kingSquare[BLACK_INDEX];
@@ -288,6 +291,7 @@ int CPosition::EvaluateBishops() {
 }
 
 int CPosition::EvaluateRooks() {
+  if constexpr (HAS_OLD_EVALUATION) return EvaluateOldRooks(*this);
   int s = 0;
   const int whiteKing = kingSquare[WHITE_INDEX];
   const int blackKing = kingSquare[BLACK_INDEX];

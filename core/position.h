@@ -120,6 +120,10 @@ class CPosition {
   int EvaluateKnights();
   int EvaluateBishops();
   int EvaluateRooks();
+  // Terms of the earlier releases only (releases/r6_15, releases/r5_22).
+  int EvaluateMobilityTerm() const;
+  int EvaluateKingZoneTerm() const;
+  int EvaluatePawnPatternTerm() const;
 
   // --- see.cpp: static exchange ---------------------------------------------
   int StaticExchange(int from, int to) const;

@@ -13,6 +13,7 @@
 #include "core/transp.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "releases/r5_22/lazy_statistics.h"
 
 char g_progressChar = '.';
 
@@ -39,6 +40,7 @@ void CRootSearch::ClearForSearch() {
   nodes = 0;
   leaves = 0;
   evaluations = 0;
+  ResetLazyCutoffs();
   easyMove = false;
 }
 
@@ -248,6 +250,10 @@ void CRootSearch::SearchRootMoves() {
     }
 
     AddNodes(local.nodes);
+    if constexpr (HAS_LAZY_STATISTICS) {
+      leaves += local.leaves;
+      evaluations += local.evaluations;
+    }
     rootNodes[m] = SaturatingAdd(rootNodes[m], local.nodes);
     rootScores[m] = n;
     if (stopped || SearchTimeUp() || bestScore >= windowBeta) return;

@@ -359,6 +359,7 @@ int CSearchPosition::AlphaBeta(int alpha, int beta, int depth, int ply, int exte
 
   // 9. Leaf.
   if ((depth <= 0 && !inCheck) || ply == MAX_PLY - 1) {
+    if constexpr (HAS_LAZY_STATISTICS) ++leaves;
     result = Quiesce(alpha, beta, ply);
     depth = 0;
     bound = result >= beta ? BOUND_LOWER : result <= alpha ? BOUND_UPPER : BOUND_EXACT;
@@ -591,6 +592,10 @@ store:
 // Quiescence: captures and promotions only, with stand pat and delta pruning.
 
 int CSearchPosition::Quiesce(int alpha, int beta, int ply) {
+  // Counted with the stand-pat evaluation (after the node's stop test in the
+  // releases that have one), so every lazy cut-off belongs to a counted
+  // evaluation.
+  if constexpr (HAS_LAZY_STATISTICS) ++evaluations;
   const int stand = Evaluate(alpha, beta, ply);
   if (stand >= beta || ply == MAX_PLY) return stand;
   int best = stand;

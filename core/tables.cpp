@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "releases/r6_15/eval_old.h"
+
 int g_rank[64];
 int g_file[64];
 Bitboard g_squareMask[64];
@@ -372,4 +374,5 @@ void InitTables() {
   BuildPromotion();
   BuildPawnMasks();
   BuildPstGain();
+  if constexpr (HAS_OLD_EVALUATION) BuildKingZone();
 }

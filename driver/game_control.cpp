@@ -16,6 +16,7 @@
 #include "driver/queue.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "releases/r5_22/lazy_statistics.h"
 
 int g_giveUpMargin = -30000;
 
@@ -147,8 +148,14 @@ void CEngine::ReportMoveTimes() {
 
 void CEngine::ReportSearchStatistics() {
   PrintForPerson("Number of nodes = " + IntToString(rootSearch.nodes));
+  if constexpr (HAS_LAZY_STATISTICS) {
+    PrintForPerson("Number of leaves = " + IntToString(rootSearch.leaves));
+    PrintForPerson("Number of evaluations = " + IntToString(rootSearch.evaluations));
+  }
   PrintForPerson("Transp hit ratio = " + IntToString(g_transpTable.GetHitRatio()));
   PrintForPerson("Pawns hit ratio = " + IntToString(g_pawnsTable.GetHitRatio()));
+  if constexpr (HAS_LAZY_STATISTICS)
+    PrintForPerson("Lazy Eval Cutoff ratio = " + IntToString(LazyEvalCutoffRatio(&g_lazyCutoffs, rootSearch.evaluations)));
 }
 
 void CEngine::ThinkAndMove(bool ponderHit) {
