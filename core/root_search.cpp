@@ -13,6 +13,7 @@
 #include "core/transp.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "releases/r7_51/generator_choice.h"
 
 char g_progressChar = '.';
 
@@ -48,8 +49,7 @@ int CRootSearch::GenerateRootMoves() {
   if (inCheck) {
     rootMoveCount = game->GenerateEvasions(rootMoves);
   } else {
-    rootMoveCount = GENERATE_CAPTURES(*game, rootMoves);
-    rootMoveCount += GENERATE_NON_CAPTURES(*game, rootMoves + rootMoveCount);
+    rootMoveCount = GenerateMoveList<MoveListUse::ROOT>(*game, rootMoves);
   }
   const HashKey rootKey = game->hashKey;
   int i = 0;

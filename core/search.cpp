@@ -11,6 +11,7 @@
 #include "core/thinking_state.h"
 #include "core/transp.h"
 #include "platform/clock.h"
+#include "releases/r7_51/generator_choice.h"
 
 int g_rootAlpha = -INFINITE_SCORE;
 int g_rootBeta = INFINITE_SCORE;
@@ -331,8 +332,7 @@ int CSearchPosition::AlphaBeta(int alpha, int beta, int depth, int ply, int exte
       if (inCheck) {
         count = GenerateEvasions(row);
       } else {
-        count = GENERATE_CAPTURES(*this, row);
-        count += GENERATE_NON_CAPTURES(*this, row + count);
+        count = GenerateMoveList<MoveListUse::SEARCH_FULL>(*this, row);
       }
       RemoveIllegalMoves(count, ply);
       if (count == 0) {

@@ -11,6 +11,7 @@
 #include "driver/book.h"
 #include "driver/config.h"
 #include "platform/console.h"
+#include "releases/r7_51/generator_choice.h"
 
 namespace {
 
@@ -22,8 +23,7 @@ inline constexpr int COORDINATE_GROUP = 4;
 // move actually played (the notation does not disambiguate against it).
 CMove FindSanWord(CPosition& position, const std::string& word) {
   CMove moves[MOVE_LIST_SIZE];
-  int count = GENERATE_CAPTURES(position, moves);
-  count += GENERATE_NON_CAPTURES(position, moves + count);
+  const int count = GenerateMoveList<MoveListUse::BOOK_CREATION>(position, moves);
   for (int i = 0; i < count; ++i) {
     if (position.MoveToSan(moves[i], false) != word) continue;
     const int saved = position.MakeMove(moves[i]);
