@@ -16,8 +16,9 @@ namespace {
 
 constexpr int GENERATOR_TEST_RUNS = 10000000;
 
-// Written out so that the generated lists count as used.
-volatile std::uint32_t g_generatorTestSink = 0;
+// Written out so that the generated lists count as used (only the 8.x form
+// of the test writes here).
+[[maybe_unused]] volatile std::uint32_t g_generatorTestSink = 0;
 
 }  // namespace
 
