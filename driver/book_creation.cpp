@@ -24,7 +24,12 @@ inline constexpr int COORDINATE_GROUP = 4;
 CMove FindSanWord(CPosition& position, const std::string& word) {
   CMove moves[MOVE_LIST_SIZE];
   const int count = GenerateMoveList<MoveListUse::BOOK_CREATION>(position, moves);
+  // The quiet generators of 4.7 to 7.51 do not test the king's own square
+  // before queen-side castling, and the test below sees only the king's new
+  // square: a castling out of check would pass.
+  const bool refuseCastling = HAS_LIST_GENERATORS && position.IsInCheck();
   for (int i = 0; i < count; ++i) {
+    if (refuseCastling && moves[i].IsCastle()) continue;
     if (position.MoveToSan(moves[i], false) != word) continue;
     const int saved = position.MakeMove(moves[i]);
     const bool legal = !position.IsOpponentInCheck();

@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "board_test_support.h"
+#include "book_fixtures.h"
 #include "core/release.h"
 #include "core/root_search.h"
+#include "driver/book.h"
+#include "driver/book_creation.h"
 #include "releases/r7_51/generator_choice.h"
 #include "releases/r7_51/list_generators.h"
 
@@ -355,6 +358,28 @@ TEST(ListGeneratorUse, RootListInGenerationOrder) {
   ASSERT_EQ(root->GenerateRootMoves(), 3);
   const std::vector<CMove> generated = board_test::LegalOnly(*game, Generated(GenerateAllMovesVarnel, *game));
   EXPECT_EQ(std::vector<CMove>(root->rootMoves, root->rootMoves + root->rootMoveCount), generated);
+}
+
+// The quiet generators of these releases test d1 and c1, not e1, before
+// queen-side castling, and the legality test after MakeMove looks at the
+// king's new square only: a castling out of check would pass both. The
+// game files of create_opening_book must not get one through.
+TEST(ListGeneratorUse, BookCreationRefusesCastlingOutOfCheck) {
+  SKIP_WITHOUT_LIST_GENERATORS();
+  InitTables();
+  book_test::ScratchDir dir;
+  // After 6... Qe5+ the queen checks along the open e-file; b1, c1 and d1
+  // are empty, and neither c1 nor d1 is attacked.
+  const std::string moves = "e4 d5 exd5 Qxd5 Nc3 Qa5 d4 Bf5 Bf4 Nc6 Qd2 Qe5";
+  book_test::WriteLines(dir.File("games.txt"), {moves + " O-O-O", moves + " Be3 O-O-O"});
+  auto work = book_test::StartPosition();
+  COpeningBook book;
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(CreateOpeningBook(*work, dir.File("games.txt"), dir.File("out.bk"), book));
+  const std::string output = testing::internal::GetCapturedStdout();
+  EXPECT_NE(output.find(moves + " WRONG MOVE: O-O-O\n"), std::string::npos) << output;
+  // Black castles queen-side out of no check: accepted, the game goes on.
+  EXPECT_EQ(output.find("Be3 WRONG MOVE"), std::string::npos) << output;
 }
 
 }  // namespace
