@@ -86,14 +86,14 @@ bool IsValidMoveCode(CMove move) {
 
 namespace {
 
-// Calls visit(move) for every legal move of the side to move until it
-// returns true; returns that move, or 0.
 int CapturesThenNonCaptures(const CPosition& position, CMove* moves) {
   const int captures = GENERATE_CAPTURES(position, moves);
   return captures + GENERATE_NON_CAPTURES(position, moves + captures);
 }
 
-// `generate` builds the list when the side to move is not in check.
+// Calls visit(move) for every legal move of the side to move until it
+// returns true; returns that move, or 0. `generate` builds the list when
+// the side to move is not in check.
 template <class Visit>
 CMove FirstLegalMove(CPosition& position, Visit visit, MoveGenerator generate = CapturesThenNonCaptures) {
   CMove moves[2 * MOVE_LIST_SIZE];
