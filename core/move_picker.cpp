@@ -5,6 +5,7 @@
 #include "core/movegen.h"
 #include "core/search.h"
 #include "core/tables.h"
+#include "releases/r7_51/generator_choice.h"
 
 int g_historyTable[64][64];
 CMove g_killer1[MAX_MOVES];
@@ -68,7 +69,7 @@ CMove CMovePicker::NextMove() {
     }
     switch (stage) {
       case 2:
-        count += GENERATE_CAPTURES(*position, moves + count);
+        count += GeneratePickerCaptures(*position, moves + count);
         if (hashMove) RemoveFrom(start, hashMove);
         stage = 3;
         break;
@@ -83,7 +84,7 @@ CMove CMovePicker::NextMove() {
         stage = 5;
         break;
       case 5:
-        count += GENERATE_NON_CAPTURES(*position, moves + count);
+        count += GeneratePickerQuiets(*position, moves + count);
         if (hashMove) RemoveFrom(start, hashMove);
         if (killer1) RemoveFrom(start, killer1);
         if (killer2) RemoveFrom(start, killer2);

@@ -11,6 +11,9 @@
 #include "core/move.h"
 #include "core/position.h"
 
+// Any generator or pair of generators of a side not in check.
+using MoveGenerator = int (*)(const CPosition& position, CMove* moves);
+
 // Captures (the enemy king included), en passant and every promotion.
 int GENERATE_CAPTURES(const CPosition& position, CMove* moves);
 // Castling, non-promoting pawn pushes and quiet piece moves.

@@ -86,18 +86,18 @@ bool IsValidMoveCode(CMove move) {
 
 namespace {
 
+int CapturesThenNonCaptures(const CPosition& position, CMove* moves) {
+  const int captures = GENERATE_CAPTURES(position, moves);
+  return captures + GENERATE_NON_CAPTURES(position, moves + captures);
+}
+
 // Calls visit(move) for every legal move of the side to move until it
-// returns true; returns that move, or 0.
+// returns true; returns that move, or 0. `generate` builds the list when
+// the side to move is not in check.
 template <class Visit>
-CMove FirstLegalMove(CPosition& position, Visit visit) {
+CMove FirstLegalMove(CPosition& position, Visit visit, MoveGenerator generate = CapturesThenNonCaptures) {
   CMove moves[2 * MOVE_LIST_SIZE];
-  int count;
-  if (position.IsInCheck()) {
-    count = position.GenerateEvasions(moves);
-  } else {
-    count = GENERATE_CAPTURES(position, moves);
-    count += GENERATE_NON_CAPTURES(position, moves + count);
-  }
+  const int count = position.IsInCheck() ? position.GenerateEvasions(moves) : generate(position, moves);
   for (int i = 0; i < count; ++i) {
     const CMove move = moves[i];
     const int saved = position.MakeMove(move);
@@ -116,10 +116,15 @@ CMove FindLegalMove(CPosition& position, const std::string& text) {
 }
 
 CMove FindSanMove(CPosition& position, const std::string& san) {
+  return FindSanMove(position, san, CapturesThenNonCaptures);
+}
+
+CMove FindSanMove(CPosition& position, const std::string& san, MoveGenerator generate) {
   std::string wanted = san;
   while (!wanted.empty() && (wanted.back() == '+' || wanted.back() == '#')) wanted.pop_back();
   if (wanted.empty()) return CMove();
-  return FirstLegalMove(position, [&](CMove move) { return position.MoveToSan(move, false) == wanted; });
+  return FirstLegalMove(
+      position, [&](CMove move) { return position.MoveToSan(move, false) == wanted; }, generate);
 }
 
 // --- CPosition members ------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/move.h"
+#include "core/movegen.h"
 #include "core/position.h"
 
 // "a1" for 0 ... "h8" for 63.
@@ -36,3 +37,6 @@ CMove FindLegalMove(CPosition& position, const std::string& text);
 // The first legal move whose SAN (without check mark) equals `san`; one or
 // more trailing '+' or '#' in the text are ignored. 0 when there is none.
 CMove FindSanMove(CPosition& position, const std::string& san);
+// The same, with `generate` building the list when the side to move is not
+// in check (a generator of the releases whose tools used other ones).
+CMove FindSanMove(CPosition& position, const std::string& san, MoveGenerator generate);

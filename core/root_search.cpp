@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "releases/r5_22/lazy_statistics.h"
+#include "releases/r7_51/generator_choice.h"
 
 char g_progressChar = '.';
 
@@ -50,8 +51,7 @@ int CRootSearch::GenerateRootMoves() {
   if (inCheck) {
     rootMoveCount = game->GenerateEvasions(rootMoves);
   } else {
-    rootMoveCount = GENERATE_CAPTURES(*game, rootMoves);
-    rootMoveCount += GENERATE_NON_CAPTURES(*game, rootMoves + rootMoveCount);
+    rootMoveCount = GenerateMoveList<MoveListUse::ROOT>(*game, rootMoves);
   }
   const HashKey rootKey = game->hashKey;
   int i = 0;

@@ -12,6 +12,7 @@
 #include "core/transp.h"
 #include "platform/clock.h"
 #include "releases/r4_7/tt_aging.h"
+#include "releases/r7_51/generator_choice.h"
 
 int g_rootAlpha = -INFINITE_SCORE;
 int g_rootBeta = INFINITE_SCORE;
@@ -339,8 +340,7 @@ int CSearchPosition::AlphaBeta(int alpha, int beta, int depth, int ply, int exte
       if (inCheck) {
         count = GenerateEvasions(row);
       } else {
-        count = GENERATE_CAPTURES(*this, row);
-        count += GENERATE_NON_CAPTURES(*this, row + count);
+        count = GenerateMoveList<MoveListUse::SEARCH_FULL>(*this, row);
       }
       RemoveIllegalMoves(count, ply);
       if (count == 0) {

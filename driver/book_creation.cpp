@@ -11,6 +11,7 @@
 #include "driver/book.h"
 #include "driver/config.h"
 #include "platform/console.h"
+#include "releases/r7_51/generator_choice.h"
 
 namespace {
 
@@ -22,9 +23,13 @@ inline constexpr int COORDINATE_GROUP = 4;
 // move actually played (the notation does not disambiguate against it).
 CMove FindSanWord(CPosition& position, const std::string& word) {
   CMove moves[MOVE_LIST_SIZE];
-  int count = GENERATE_CAPTURES(position, moves);
-  count += GENERATE_NON_CAPTURES(position, moves + count);
+  const int count = GenerateMoveList<MoveListUse::BOOK_CREATION>(position, moves);
+  // The quiet generators of 4.7 to 7.51 do not test the king's own square
+  // before queen-side castling, and the test below sees only the king's new
+  // square: a castling out of check would pass.
+  const bool refuseCastling = HAS_LIST_GENERATORS && position.IsInCheck();
   for (int i = 0; i < count; ++i) {
+    if (refuseCastling && moves[i].IsCastle()) continue;
     if (position.MoveToSan(moves[i], false) != word) continue;
     const int saved = position.MakeMove(moves[i]);
     const bool legal = !position.IsOpponentInCheck();

@@ -14,6 +14,7 @@
 #include "driver/engine.h"
 #include "driver/pgn_reduce.h"
 #include "driver/replacing_file.h"
+#include "releases/r7_51/generator_choice.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ void CEngine::AnnotateGame(const std::string& inputFile, const std::string& outp
       PrintAndLog("The game is too long.");
       return;
     }
-    const CMove move = FindSanMove(position, word);
+    const CMove move = FindSanMove(position, word, GenerateMoveList<MoveListUse::ANNOTATE>);
     if (!move) {
       PrintAndLog("Wrong move: " + word);
       return;
