@@ -40,6 +40,7 @@ void CRootSearch::ClearForSearch() {
   leaves = 0;
   evaluations = 0;
   easyMove = false;
+  bookRestricted = false;
 }
 
 int CRootSearch::GenerateRootMoves() {

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/margins.h"
+#include "platform/spinlock.h"
 
 CTranspTable g_transpTable;
 CPawnsTable g_pawnsTable;
@@ -39,6 +40,39 @@ std::uint32_t MegabytesToBytes(int megabytes, int defaultMegabytes) {
     megabytes = defaultMegabytes;
   }
   return static_cast<std::uint32_t>(static_cast<std::uint64_t>(megabytes) * BYTES_PER_MEGABYTE);
+}
+
+// --- Sharing between the root workers (parallel releases only) -------------
+//
+// A slot's lock is chosen by its address, so that the primary table, the
+// secondary table and the pawn hash need no lock arrays of their own
+// size. A thread never holds two of these locks, so no order between them
+// is needed. Each lock has a cache line of its own.
+struct alignas(64) CStripeLock {
+  platform::SpinLock lock;
+};
+constexpr std::uintptr_t STRIPE_COUNT = 1024;
+CStripeLock g_stripeLocks[STRIPE_COUNT];
+
+platform::SpinLock& StripeOf(const void* slot) {
+  return g_stripeLocks[(reinterpret_cast<std::uintptr_t>(slot) >> 4) % STRIPE_COUNT].lock;
+}
+
+// The calling thread's copy of the last transposition entry it probed or
+// read, and of the last pawn entry it found.
+struct CTranspSnapshot {
+  const CTranspTable* table = nullptr;
+  int index = -1;
+  CTranspEntry entry;
+};
+thread_local CTranspSnapshot t_transpSnapshot;
+thread_local CPawnsEntry t_pawnsSnapshot;
+
+void ForgetSnapshot() { t_transpSnapshot.index = -1; }
+
+CTranspEntry CopySlot(const CTranspEntry& slot) {
+  platform::SpinLockGuard guard(StripeOf(&slot));
+  return slot;
 }
 
 }  // namespace
@@ -95,6 +129,30 @@ void CTranspTable::Store(std::uint32_t keyLo, std::uint32_t keyHi, CMove move, i
   CTranspEntry fresh;
   fresh.Set(key, move, score, depth, bound, singleReply, generation);
 
+  if constexpr (HAS_PARALLEL_ROOT) {
+    ForgetSnapshot();
+    // The same decisions as below, made and carried out on the primary slot
+    // under its lock; the secondary store follows under its own lock.
+    bool freshToSecondary = false;
+    bool keepDisplaced = false;
+    CTranspEntry displaced;
+    {
+      platform::SpinLockGuard guard(StripeOf(&slot));
+      if (slot.Generation() == generation && depth < slot.depth) {
+        freshToSecondary = true;
+      } else {
+        if (slot.Bound() != BOUND_NONE && (slot.keyLo != keyLo || slot.keyHi != keyHi)) {
+          displaced = slot;
+          keepDisplaced = true;
+        }
+        slot = fresh;
+      }
+    }
+    if (freshToSecondary) StoreSecondary(fresh);
+    if (keepDisplaced) StoreSecondary(displaced);
+    return;
+  }
+
   // A deeper result of this search keeps its primary slot, whatever position
   // it belongs to; the newcomer goes to the always-replace table.
   if (slot.Generation() == generation && depth < slot.depth) {
@@ -109,7 +167,14 @@ void CTranspTable::Store(std::uint32_t keyLo, std::uint32_t keyHi, CMove move, i
 }
 
 void CTranspTable::StoreSecondary(const CTranspEntry& entry) {
-  secondary[IndexOf(JoinKey(entry.keyLo, entry.keyHi), secondaryCount)] = entry;
+  CTranspEntry& slot = secondary[IndexOf(JoinKey(entry.keyLo, entry.keyHi), secondaryCount)];
+  if constexpr (HAS_PARALLEL_ROOT) {
+    ForgetSnapshot();
+    platform::SpinLockGuard guard(StripeOf(&slot));
+    slot = entry;
+    return;
+  }
+  slot = entry;
 }
 
 int CTranspTable::Probe(std::uint32_t keyLo, std::uint32_t keyHi) {
@@ -117,6 +182,27 @@ int CTranspTable::Probe(std::uint32_t keyLo, std::uint32_t keyHi) {
   const std::uint64_t key = JoinKey(keyLo, keyHi);
 
   const int i = IndexOf(key, primaryCount);
+  if constexpr (HAS_PARALLEL_ROOT) {
+    // Each slot is tested on a copy; the copy that matches is kept for
+    // Entry, so the caller reads the very entry that matched.
+    CTranspSnapshot& snapshot = t_transpSnapshot;
+    snapshot.table = this;
+    snapshot.index = -1;
+    CTranspEntry copy = CopySlot(primary[i]);
+    int found = -1;
+    if (copy.Bound() != BOUND_NONE && copy.keyLo == keyLo && copy.keyHi == keyHi) {
+      found = i;
+    } else {
+      const int j = IndexOf(key, secondaryCount);
+      copy = CopySlot(secondary[j]);
+      if (copy.Bound() != BOUND_NONE && copy.keyLo == keyLo && copy.keyHi == keyHi) found = primaryCount + j;
+    }
+    if (found < 0) return -1;
+    if (probes < HASH_COUNTER_LIMIT) ++hits;
+    snapshot.index = found;
+    snapshot.entry = copy;
+    return found;
+  }
   const CTranspEntry& first = primary[i];
   if (first.Bound() != BOUND_NONE && first.keyLo == keyLo && first.keyHi == keyHi) {
     if (probes < HASH_COUNTER_LIMIT) ++hits;
@@ -132,7 +218,17 @@ int CTranspTable::Probe(std::uint32_t keyLo, std::uint32_t keyHi) {
 }
 
 const CTranspEntry& CTranspTable::Entry(int combinedIndex) const {
-  return combinedIndex < primaryCount ? primary[combinedIndex] : secondary[combinedIndex - primaryCount];
+  const CTranspEntry& slot =
+      combinedIndex < primaryCount ? primary[combinedIndex] : secondary[combinedIndex - primaryCount];
+  if constexpr (HAS_PARALLEL_ROOT) {
+    CTranspSnapshot& snapshot = t_transpSnapshot;
+    if (snapshot.table == this && snapshot.index == combinedIndex) return snapshot.entry;
+    snapshot.table = this;
+    snapshot.index = combinedIndex;
+    snapshot.entry = CopySlot(slot);
+    return snapshot.entry;
+  }
+  return slot;
 }
 
 int CTranspTable::GetScore(int combinedIndex) const { return Entry(combinedIndex).score; }
@@ -146,6 +242,7 @@ void CTranspTable::NextGeneration() {
 }
 
 void CTranspTable::Clear() {
+  if constexpr (HAS_PARALLEL_ROOT) ForgetSnapshot();
   generation = 0;
   std::fill_n(primary, primaryCount, CTranspEntry{});
   std::fill_n(secondary, secondaryCount, CTranspEntry{});
@@ -177,6 +274,34 @@ void CPawnsTable::Release() {
   if (entries != g_reservePawns) delete[] entries;
   entries = nullptr;
   count = 0;
+}
+
+const CPawnsEntry* CPawnsTable::ProbeShared(HashKey pawnKey) {
+  if (probes < HASH_COUNTER_LIMIT) ++probes;
+  const CPawnsEntry& slot = entries[IndexOf(pawnKey)];
+  {
+    platform::SpinLockGuard guard(StripeOf(&slot));
+    t_pawnsSnapshot = slot;
+  }
+  const CPawnsEntry& entry = t_pawnsSnapshot;
+  if (entry.valid != 0 && entry.keyLo == static_cast<std::uint32_t>(pawnKey) &&
+      entry.keyHi == static_cast<std::uint32_t>(pawnKey >> 32)) {
+    if (probes < HASH_COUNTER_LIMIT) ++hits;
+    return &entry;
+  }
+  return nullptr;
+}
+
+void CPawnsTable::StoreShared(HashKey pawnKey, Bitboard passers, int score) {
+  CPawnsEntry fresh;
+  fresh.keyLo = static_cast<std::uint32_t>(pawnKey);
+  fresh.keyHi = static_cast<std::uint32_t>(pawnKey >> 32);
+  fresh.passers = passers;
+  fresh.score = static_cast<std::int16_t>(score);
+  fresh.valid = 1;
+  CPawnsEntry& slot = entries[IndexOf(pawnKey)];
+  platform::SpinLockGuard guard(StripeOf(&slot));
+  slot = fresh;
 }
 
 void CPawnsTable::Clear() {
