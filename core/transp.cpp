@@ -68,9 +68,9 @@ struct CTranspSnapshot {
 thread_local CTranspSnapshot t_transpSnapshot;
 thread_local CPawnsEntry t_pawnsSnapshot;
 
-void ForgetSnapshot() { t_transpSnapshot.index = -1; }
+[[maybe_unused]] void ForgetSnapshot() { t_transpSnapshot.index = -1; }
 
-CTranspEntry CopySlot(const CTranspEntry& slot) {
+[[maybe_unused]] CTranspEntry CopySlot(const CTranspEntry& slot) {
   platform::SpinLockGuard guard(StripeOf(&slot));
   return slot;
 }
