@@ -559,6 +559,32 @@ TEST(ParallelRootSearch, FindsTheSameMatesAsTheSingleThreadSearch) {
   }
 }
 
+// What goes to a chess server after each thinking line: the tell line from
+// 5.22 on (in ICS mode), a kibitz in 5.0, nothing in 4.7.
+TEST(ParallelRootSearch, ServerLinesOfEachRelease) {
+  SKIP_WITHOUT_PARALLEL_ROOT();
+  RootUnderTest t = MakeRoot(START_FEN, 2);
+  t.root->xboardMode = true;
+  t.root->postThinking = true;
+  t.root->icsMode = HAS_ICS;
+  const SearchRun run = RunSearch(t, 2, UNLIMITED, false, false);
+  const std::regex kibitz(R"(\ntellics kibitz d=(\d+), n=\d+, t=\d+, v=-?\d+, 1\. \S+)");
+  const std::regex tell(R"(\ntellothers \[(\d+)\] \d+\.\d\ds\. [+-]?\d+\.\d\d 1\. \S+)");
+  const auto count = [&run](const std::regex& pattern) {
+    return std::distance(std::sregex_iterator(run.output.begin(), run.output.end(), pattern), std::sregex_iterator());
+  };
+  if constexpr (RELEASE == 500) {
+    EXPECT_EQ(count(kibitz), 2) << run.output;
+    EXPECT_EQ(count(tell), 0) << run.output;
+  } else if constexpr (HAS_ICS) {
+    // One per iteration, the last once more at the end.
+    EXPECT_EQ(count(tell), 3) << run.output;
+    EXPECT_EQ(count(kibitz), 0) << run.output;
+  } else {
+    EXPECT_EQ(count(tell) + count(kibitz), 0) << run.output;
+  }
+}
+
 TEST(ParallelRootConfiguration, MinusOneMeansTheSystemsProcessorsUpToFour) {
   SKIP_WITHOUT_PARALLEL_ROOT();
   EXPECT_EQ(ResolveNumberOfProcessors(1, 16), 1);
