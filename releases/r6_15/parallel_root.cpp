@@ -70,6 +70,10 @@ void SearchRootMoves(CRootSearch& root, bool front) {
   auto local = std::make_unique<CSearchPosition>();
   local->Reset();
   const char progress = front ? '.' : ',';
+  // g_stopPass is cleared by the driver before the pass and never here: an
+  // extra thread that starts late would otherwise undo an end of the pass
+  // already decided (the main thread's first move failing low) and search
+  // the rest of the list alone while the driver waits for it.
 
   for (;;) {
     root.lock.Lock();

@@ -198,6 +198,10 @@ TEST(ParallelRootPass, FirstMoveFailingLowEndsThePassOnlyInTheMainThread) {
   EXPECT_EQ(root.bestIndex, 0);
   EXPECT_LE(root.bestScore, root.windowAlpha);
   EXPECT_EQ(CountState(root, ROOT_MOVE_FINISHED), 1);
+  // An extra thread that starts only now must not reopen the pass.
+  SearchRootMovesBack(root);
+  EXPECT_EQ(CountState(root, ROOT_MOVE_FINISHED), 1);
+  EXPECT_EQ(CountState(root, ROOT_MOVE_EXTRA), 0);
 
   SetWindow(root, 1, 5000, 5030);
   SearchRootMovesBack(root);
