@@ -277,7 +277,6 @@ TEST(ParallelRootSearch, FailedPassesWidenTheWindowAsTheRulesSay) {
     const std::vector<ThinkingLine> lines = ParseThinking(run.output);
     ASSERT_FALSE(lines.empty()) << run.output;
     int fails = 0;
-    int failHighs = 0;
     int previous = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const ThinkingLine& l = lines[i];
@@ -295,7 +294,6 @@ TEST(ParallelRootSearch, FailedPassesWidenTheWindowAsTheRulesSay) {
         const ThinkingLine& p = lines[i - 1];
         if (fails == 1) {
           if (p.score >= p.beta) {
-            ++failHighs;
             EXPECT_EQ(l.alpha, p.alpha);
             EXPECT_EQ(l.beta, p.score + ASPIRATION_WIDEN);
           } else {
@@ -310,8 +308,8 @@ TEST(ParallelRootSearch, FailedPassesWidenTheWindowAsTheRulesSay) {
       }
       if (l.alpha < l.score && l.score < l.beta) previous = l.score;
     }
-    EXPECT_GT(lines.size(), 7u) << "no pass failed:\n" << run.output;
-    (void)failHighs;
+    // Seven iterations and more lines: some passes failed and were repeated.
+    EXPECT_GT(lines.size(), 7u) << run.output;
     EXPECT_EQ(run.iteration, 7);
   }
 }
