@@ -216,8 +216,8 @@ int CPosition::Evaluate(int alpha, int beta, int ply) {
       ((score > 0 && (winChances & WIN_CHANCE_WHITE) == 0) || (score < 0 && (winChances & WIN_CHANCE_BLACK) == 0)))
     score = NoWinScore(*this, score);
 
-  g_lazyMargin = std::max(g_lazyMargin, std::abs(score - lazyBase));
-  g_deltaMargin = std::max(g_deltaMargin, std::abs(score - (material[WHITE_INDEX] - material[BLACK_INDEX])));
+  g_lazyMargin = std::max<int>(g_lazyMargin, std::abs(score - lazyBase));
+  g_deltaMargin = std::max<int>(g_deltaMargin, std::abs(score - (material[WHITE_INDEX] - material[BLACK_INDEX])));
 
   return whiteToMove ? score : -score;
 }

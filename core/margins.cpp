@@ -1,4 +1,4 @@
 #include "core/margins.h"
 
-int g_lazyMargin = 100;
-int g_deltaMargin = 100;
+SharedValue<int> g_lazyMargin = 100;
+SharedValue<int> g_deltaMargin = 100;

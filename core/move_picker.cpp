@@ -7,13 +7,13 @@
 #include "core/tables.h"
 #include "releases/r7_51/generator_choice.h"
 
-int g_historyTable[64][64];
-CMove g_killer1[MAX_MOVES];
-CMove g_killer2[MAX_MOVES];
+SharedValue<int> g_historyTable[64][64];
+SharedValue<CMove> g_killer1[MAX_MOVES];
+SharedValue<CMove> g_killer2[MAX_MOVES];
 
 void ClearSearchHistory() {
   for (auto& row : g_historyTable)
-    for (int& value : row) value = 0;
+    for (auto& value : row) value = 0;
   for (int i = 0; i < MAX_MOVES; ++i) {
     g_killer1[i] = CMove();
     g_killer2[i] = CMove();
@@ -21,9 +21,10 @@ void ClearSearchHistory() {
 }
 
 void AddHistory(CMove move, int depth) {
-  int& entry = g_historyTable[move.From()][move.To()];
+  auto& entry = g_historyTable[move.From()][move.To()];
   const int bonus = depth * depth;
-  entry = entry > INT_MAX - bonus ? INT_MAX : entry + bonus;
+  const int value = entry;
+  entry = value > INT_MAX - bonus ? INT_MAX : value + bonus;
 }
 
 namespace {

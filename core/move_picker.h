@@ -10,17 +10,20 @@
 
 #include "core/move.h"
 #include "core/release.h"
+#include "core/shared_value.h"
 
 class CSearchPosition;
 
 // Indexed [from][to]. A quiet move that fails high at remaining depth d
 // adds d x d, saturating at the largest int (a long analysis must not wrap
 // the score into negative values and turn the ordering upside down).
-extern int g_historyTable[64][64];
+// Both tables are shared by the root workers of the parallel releases
+// (core/shared_value.h).
+extern SharedValue<int> g_historyTable[64][64];
 // Two most recent different quiet moves that failed high at a ply, newest
 // in g_killer1. Only the first MAX_PLY slots are used.
-extern CMove g_killer1[MAX_MOVES];
-extern CMove g_killer2[MAX_MOVES];
+extern SharedValue<CMove> g_killer1[MAX_MOVES];
+extern SharedValue<CMove> g_killer2[MAX_MOVES];
 
 // Zeroes the history and killer tables.
 void ClearSearchHistory();

@@ -43,6 +43,7 @@ void CRootSearch::ClearForSearch() {
   evaluations = 0;
   ResetLazyCutoffs();
   easyMove = false;
+  bookRestricted = false;
 }
 
 int CRootSearch::GenerateRootMoves() {

@@ -15,6 +15,7 @@
 #include "core/position.h"
 #include "core/release.h"
 #include "core/search.h"
+#include "platform/spinlock.h"
 
 inline constexpr int ASPIRATION_WINDOW = 30;
 inline constexpr int ASPIRATION_WIDEN = 150;
@@ -65,6 +66,11 @@ class CRootSearch {
   std::int64_t thinkStartTicks = 0;
   std::int64_t lastStatsTicks = 0;
   int nextRootMove = 0;
+  // Parallel root search (releases 4.7 to 6.15): the extra threads' cursor,
+  // the book-restricted switch, and the lock of the shared pass state.
+  int lastRootMove = 0;
+  bool bookRestricted = false;
+  platform::SpinLock lock;
   bool xboardMode = false;
   bool postThinking = false;
   bool showDetailedThinking = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 
 #include "core/bitboard.h"
 #include "core/margins.h"
@@ -13,6 +14,7 @@
 #include "platform/clock.h"
 #include "releases/r4_7/tt_aging.h"
 #include "releases/r7_51/generator_choice.h"
+#include "releases/r6_15/pass_stop.h"
 
 int g_rootAlpha = -INFINITE_SCORE;
 int g_rootBeta = INFINITE_SCORE;
@@ -30,6 +32,16 @@ std::uint32_t KeyLo(HashKey key) { return static_cast<std::uint32_t>(key); }
 std::uint32_t KeyHi(HashKey key) { return static_cast<std::uint32_t>(key >> 32); }
 
 int ColourOf(int side) { return side == WHITE ? WHITE_INDEX : BLACK_INDEX; }
+
+// The tree search's stop test. The parallel releases stop for time by their
+// own rule and also when a root worker has ended the pass.
+bool TreeSearchStopped() {
+  if constexpr (HAS_PARALLEL_ROOT) {
+    return IsPassStopped() || IsTimeToStop(g_moveTimer);
+  } else {
+    return SearchTimeUp();
+  }
+}
 
 }  // namespace
 
@@ -70,6 +82,7 @@ void CSearchPosition::Reset() {
   leaves = 0;
   evaluations = 0;
   probeTablebases = true;
+  bookRestricted = false;
 }
 
 void CSearchPosition::RemoveIllegalMoves(int& count, int ply) {
@@ -253,7 +266,10 @@ void ResetSearchTables(CPosition& position, bool storePv) {
 int CSearchPosition::AlphaBeta(int alpha, int beta, int depth, int ply, int extensionFraction, bool nullAllowed,
                                bool recaptureExtended) {
   // 1. Stop test.
-  if (SearchTimeUp()) return 0;
+  if (TreeSearchStopped()) return 0;
+  if constexpr (HAS_PARALLEL_ROOT) {
+    if (bookRestricted && depth > BOOK_RESTRICTED_DEPTH && !IsBookPosition(*this)) depth = BOOK_RESTRICTED_DEPTH;
+  }
 
   // 2. Repetition through quiet reversible moves, game positions included.
   for (int h = moveCount - 1; h >= 0 && moveHistory[h].IsReversible(); --h) {
@@ -284,7 +300,9 @@ int CSearchPosition::AlphaBeta(int alpha, int beta, int depth, int ply, int exte
   {
     const int index = g_transpTable.Probe(KeyLo(hashKey), KeyHi(hashKey));
     if (index >= 0) {
-      const CTranspEntry& entry = g_transpTable.Entry(index);
+      // A copy where the table is shared: HashLineRepeats probes again.
+      std::conditional_t<HAS_PARALLEL_ROOT, const CTranspEntry, const CTranspEntry&> entry =
+          g_transpTable.Entry(index);
       const int entryScore = entry.score;
       const int entryBound = entry.Bound();
       if (entry.depth >= depth && entry.Generation() == g_transpTable.generation) {
@@ -576,12 +594,13 @@ int CSearchPosition::AlphaBeta(int alpha, int beta, int depth, int ply, int exte
 store:
   // 19. Store and credit the move ordering.
   bestMove = best;
-  if (SearchTimeUp()) return 0;
+  if (TreeSearchStopped()) return 0;
   g_transpTable.Store(KeyLo(hashKey), KeyHi(hashKey), best, result, std::max(depth, 0), bound, singleReply);
   if (result >= beta && best && best.Captured() == 0 && best.Promotion() == 0) {
     AddHistory(best, depth);
-    if (!(g_killer1[ply] == best)) {
-      g_killer2[ply] = g_killer1[ply];
+    const CMove killer = g_killer1[ply];
+    if (!(killer == best)) {
+      g_killer2[ply] = killer;
       g_killer1[ply] = best;
     }
   }
@@ -592,6 +611,9 @@ store:
 // Quiescence: captures and promotions only, with stand pat and delta pruning.
 
 int CSearchPosition::Quiesce(int alpha, int beta, int ply) {
+  if constexpr (HAS_PARALLEL_ROOT) {
+    if (IsPassStopped()) return 0;
+  }
   // Counted with the stand-pat evaluation (after the node's stop test in the
   // releases that have one), so every lazy cut-off belongs to a counted
   // evaluation.

@@ -2,8 +2,11 @@
 // transposition table, null move, internal iterative deepening, fractional
 // extensions, futility pruning, and a captures-only quiescence search.
 //
-// Everything here runs on the search (main) thread. The only state shared
-// with the input thread is read through SearchTimeUp().
+// Everything here runs on the search (main) thread, and in the parallel
+// releases (4.7 to 6.15) on the root workers as well: the tables they share
+// are made safe in the tables themselves. The state shared with the input
+// thread is read through SearchTimeUp() (IsTimeToStop() in the parallel
+// releases).
 #pragma once
 
 #include <vector>
@@ -59,6 +62,9 @@ class CSearchPosition : public CPosition {
   int leaves = 0;
   int evaluations = 0;
   bool probeTablebases = true;
+  // Book-restricted search of the parallel releases: below the root, a node
+  // outside the opening book is searched at most BOOK_RESTRICTED_DEPTH deep.
+  bool bookRestricted = false;
 
   // Copies the game position (CopyFrom: the history continues the game's,
   // so repetitions of earlier game positions are seen in the tree).

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <new>
+#include <optional>
 
 #include "core/margins.h"
+#include "platform/spinlock.h"
 
 CTranspTable g_transpTable;
 CPawnsTable g_pawnsTable;
@@ -48,6 +50,39 @@ std::uint32_t MegabytesToBytes(int megabytes, int defaultMegabytes) {
 int EntriesOrDefault(int entries, std::size_t entryBytes, int defaultEntries) {
   if (entries < 1 || static_cast<std::uint64_t>(entries) * entryBytes > MAX_BYTE_COUNT) return defaultEntries;
   return entries;
+}
+
+// --- Sharing between the root workers (parallel releases only) -------------
+//
+// A slot's lock is chosen by its address, so that the primary table, the
+// secondary table and the pawn hash need no lock arrays of their own
+// size. A thread never holds two of these locks, so no order between them
+// is needed. Each lock has a cache line of its own.
+struct alignas(64) CStripeLock {
+  platform::SpinLock lock;
+};
+constexpr std::uintptr_t STRIPE_COUNT = 1024;
+CStripeLock g_stripeLocks[STRIPE_COUNT];
+
+platform::SpinLock& StripeOf(const void* slot) {
+  return g_stripeLocks[(reinterpret_cast<std::uintptr_t>(slot) >> 4) % STRIPE_COUNT].lock;
+}
+
+// The calling thread's copy of the last transposition entry it probed or
+// read, and of the last pawn entry it found.
+struct CTranspSnapshot {
+  const CTranspTable* table = nullptr;
+  int index = -1;
+  CTranspEntry entry;
+};
+thread_local CTranspSnapshot t_transpSnapshot;
+thread_local CPawnsEntry t_pawnsSnapshot;
+
+[[maybe_unused]] void ForgetSnapshot() { t_transpSnapshot.index = -1; }
+
+[[maybe_unused]] CTranspEntry CopySlot(const CTranspEntry& slot) {
+  platform::SpinLockGuard guard(StripeOf(&slot));
+  return slot;
 }
 
 }  // namespace
@@ -108,11 +143,22 @@ void CTranspTable::Release() {
   secondaryCount = 0;
 }
 
+// The workers' locking below covers the single table of the parallel
+// releases; the two-table form is searched by one thread only.
+static_assert(!HAS_PARALLEL_ROOT || !HAS_TT_GENERATIONS);
+
 void CTranspTable::Store(std::uint32_t keyLo, std::uint32_t keyHi, CMove move, int score, int depth,
                          int bound, bool singleReply) {
   const std::uint64_t key = JoinKey(keyLo, keyHi);
   CTranspEntry& slot = primary[IndexOf(key, primaryCount)];
   if constexpr (!HAS_TT_GENERATIONS) {
+    // The root workers of the parallel releases share the table: the slot
+    // is judged and written under its stripe's lock.
+    [[maybe_unused]] std::optional<platform::SpinLockGuard> guard;
+    if constexpr (HAS_PARALLEL_ROOT) {
+      ForgetSnapshot();
+      guard.emplace(StripeOf(&slot));
+    }
     // Whatever position it belongs to, a deeper entry stays, and so does an
     // exact score of the same depth.
     if (slot.depth > depth || (slot.depth == depth && slot.Bound() == BOUND_EXACT)) return;
@@ -144,6 +190,19 @@ int CTranspTable::Probe(std::uint32_t keyLo, std::uint32_t keyHi) {
   const std::uint64_t key = JoinKey(keyLo, keyHi);
 
   const int i = IndexOf(key, primaryCount);
+  if constexpr (HAS_PARALLEL_ROOT) {
+    // The slot is tested on a copy; a copy that matches is kept for Entry,
+    // so the caller reads the very entry that matched.
+    CTranspSnapshot& snapshot = t_transpSnapshot;
+    snapshot.table = this;
+    snapshot.index = -1;
+    const CTranspEntry copy = CopySlot(primary[i]);
+    if (copy.Bound() == BOUND_NONE || copy.keyLo != keyLo || copy.keyHi != keyHi) return -1;
+    if (probes < HASH_COUNTER_LIMIT) ++hits;
+    snapshot.index = i;
+    snapshot.entry = copy;
+    return i;
+  }
   const CTranspEntry& first = primary[i];
   if (first.Bound() != BOUND_NONE && first.keyLo == keyLo && first.keyHi == keyHi) {
     if (probes < HASH_COUNTER_LIMIT) ++hits;
@@ -160,7 +219,17 @@ int CTranspTable::Probe(std::uint32_t keyLo, std::uint32_t keyHi) {
 }
 
 const CTranspEntry& CTranspTable::Entry(int combinedIndex) const {
-  return combinedIndex < primaryCount ? primary[combinedIndex] : secondary[combinedIndex - primaryCount];
+  const CTranspEntry& slot =
+      combinedIndex < primaryCount ? primary[combinedIndex] : secondary[combinedIndex - primaryCount];
+  if constexpr (HAS_PARALLEL_ROOT) {
+    CTranspSnapshot& snapshot = t_transpSnapshot;
+    if (snapshot.table == this && snapshot.index == combinedIndex) return snapshot.entry;
+    snapshot.table = this;
+    snapshot.index = combinedIndex;
+    snapshot.entry = CopySlot(slot);
+    return snapshot.entry;
+  }
+  return slot;
 }
 
 int CTranspTable::GetScore(int combinedIndex) const { return Entry(combinedIndex).score; }
@@ -174,6 +243,7 @@ void CTranspTable::NextGeneration() {
 }
 
 void CTranspTable::Clear() {
+  if constexpr (HAS_PARALLEL_ROOT) ForgetSnapshot();
   generation = 0;
   std::fill_n(primary, primaryCount, CTranspEntry{});
   std::fill_n(secondary, secondaryCount, CTranspEntry{});
@@ -209,6 +279,34 @@ void CPawnsTable::Release() {
   if (entries != g_reservePawns) delete[] entries;
   entries = nullptr;
   count = 0;
+}
+
+const CPawnsEntry* CPawnsTable::ProbeShared(HashKey pawnKey) {
+  if (probes < HASH_COUNTER_LIMIT) ++probes;
+  const CPawnsEntry& slot = entries[IndexOf(pawnKey)];
+  {
+    platform::SpinLockGuard guard(StripeOf(&slot));
+    t_pawnsSnapshot = slot;
+  }
+  const CPawnsEntry& entry = t_pawnsSnapshot;
+  if (entry.valid != 0 && entry.keyLo == static_cast<std::uint32_t>(pawnKey) &&
+      entry.keyHi == static_cast<std::uint32_t>(pawnKey >> 32)) {
+    if (probes < HASH_COUNTER_LIMIT) ++hits;
+    return &entry;
+  }
+  return nullptr;
+}
+
+void CPawnsTable::StoreShared(HashKey pawnKey, Bitboard passers, int score) {
+  CPawnsEntry fresh;
+  fresh.keyLo = static_cast<std::uint32_t>(pawnKey);
+  fresh.keyHi = static_cast<std::uint32_t>(pawnKey >> 32);
+  fresh.passers = passers;
+  fresh.score = static_cast<std::int16_t>(score);
+  fresh.valid = 1;
+  CPawnsEntry& slot = entries[IndexOf(pawnKey)];
+  platform::SpinLockGuard guard(StripeOf(&slot));
+  slot = fresh;
 }
 
 void CPawnsTable::Clear() {

@@ -1,5 +1,4 @@
-// Transposition table and pawn hash. Used by the search thread only; sized
-// once at start-up.
+// Transposition table and pawn hash. Sized once at start-up.
 //
 // From 7.51 on the table is a depth-preferred primary table of n = 2^k - 1
 // entries plus an always-replace secondary table of 2n - 1, with a search
@@ -7,6 +6,12 @@
 // entry count without generations (secondaryCount stays 0 there): a slot
 // keeps its entry against a shallower result, and against one of the same
 // depth when it holds an exact score.
+//
+// In the parallel releases the root workers share both tables: every slot is
+// then read and written under the spin lock of its stripe (one lock held at
+// a time), and a probe hands out a copy taken under that lock, so that no
+// worker acts on an entry another one is writing. The other releases search
+// on one thread and take no lock.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +19,7 @@
 
 #include "core/move.h"
 #include "core/release.h"
+#include "core/shared_value.h"
 #include "core/types.h"
 
 // 5.0 to 6.15 start every search from an empty table (only the last
@@ -54,8 +60,8 @@ class CTranspTable {
   CTranspEntry* primary = nullptr;
   CTranspEntry* secondary = nullptr;
   int generation = 0;
-  int probes = 0;
-  int hits = 0;
+  SharedValue<int> probes = 0;
+  SharedValue<int> hits = 0;
 
   // n primary entries and 2n - 1 secondary entries, all zeroed. n below 1
   // counts as 1 and n is capped so that 2n - 1 still fits an int. When
@@ -70,6 +76,10 @@ class CTranspTable {
              bool singleReply);
   void StoreSecondary(const CTranspEntry& entry);
   int Probe(std::uint32_t keyLo, std::uint32_t keyHi);  // combined index, -1 = miss
+  // The entry at a combined index. In the parallel releases this is the
+  // calling thread's copy: the one its last Probe found when the index is
+  // the same (and the thread has stored nothing since), else a fresh copy;
+  // it stays valid until the thread's next call on the table.
   const CTranspEntry& Entry(int combinedIndex) const;
   int GetScore(int combinedIndex) const;
   CMove GetMove(int combinedIndex) const;
@@ -97,8 +107,8 @@ class CPawnsTable {
 
   int count = 0;
   CPawnsEntry* entries = nullptr;
-  int probes = 0;
-  int hits = 0;
+  SharedValue<int> probes = 0;
+  SharedValue<int> hits = 0;
 
   // n entries, all zeroed, statistics reset; sized down like
   // CTranspTable::Allocate when memory runs short, never below one entry.
@@ -110,7 +120,10 @@ class CPawnsTable {
   // The pawn-structure evaluation's cache access. Probe counts a probe and,
   // on a hit, a hit (both stop once probes reaches the largest int) and
   // returns the entry of this pawn structure, nullptr when it is not cached.
+  // In the parallel releases the entry is the calling thread's copy, valid
+  // until its next probe.
   const CPawnsEntry* Probe(HashKey pawnKey) {
+    if constexpr (HAS_PARALLEL_ROOT) return ProbeShared(pawnKey);
     if (probes < HASH_COUNTER_LIMIT) ++probes;
     CPawnsEntry& entry = entries[IndexOf(pawnKey)];
     if (entry.valid != 0 && entry.keyLo == static_cast<std::uint32_t>(pawnKey) &&
@@ -123,6 +136,7 @@ class CPawnsTable {
   // Always replaces the slot; passers holds both colours' passed pawns, the
   // score is kept to 16 bits.
   void Store(HashKey pawnKey, Bitboard passers, int score) {
+    if constexpr (HAS_PARALLEL_ROOT) return StoreShared(pawnKey, passers, score);
     CPawnsEntry& entry = entries[IndexOf(pawnKey)];
     entry.keyLo = static_cast<std::uint32_t>(pawnKey);
     entry.keyHi = static_cast<std::uint32_t>(pawnKey >> 32);
@@ -133,6 +147,9 @@ class CPawnsTable {
 
  private:
   int IndexOf(HashKey key) const { return static_cast<int>(key % static_cast<std::uint64_t>(count)); }
+  // Probe and Store under the slot's stripe lock (parallel releases).
+  const CPawnsEntry* ProbeShared(HashKey pawnKey);
+  void StoreShared(HashKey pawnKey, Bitboard passers, int score);
 };
 
 extern CTranspTable g_transpTable;

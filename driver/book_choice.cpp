@@ -16,6 +16,8 @@ namespace {
 // releases before 8.32 sent the bare text.
 inline constexpr bool BOOK_LINE_AS_THINKING = RELEASE >= 832;
 
+}  // namespace
+
 void AnnounceBookMoves(const CBookChoiceContext& context, const std::string& text) {
   if (context.postThinking) {
     std::string line = context.xboardMode && BOOK_LINE_AS_THINKING ? std::string("0 0 0 0 ") : std::string();
@@ -29,8 +31,6 @@ void AnnounceBookMoves(const CBookChoiceContext& context, const std::string& tex
     LogLine(tell, LOG_OUTPUT);
   }
 }
-
-}  // namespace
 
 int BookWeightOfMove(const COpeningBook& book, const CHints* hints, bool useHints, HashKey rootKey, CMove move,
                      HashKey keyAfter) {

@@ -50,6 +50,10 @@ int FilterBookMoves(CMove* moves, int* weights, int& count);
 void SortBookMoves(CMove* moves, int* weights, int count);
 // "Book moves: d4 (62%, 310), e4 (37%, 188)".
 std::string FormatBookMoves(CPosition& game, const CMove* moves, const int* weights, int count, int total);
+// Shows the "Book moves:" text: on the console with the post flag (in
+// xboard mode as a thinking line from 8.32 on), in the log, and as a tell
+// in xboard and ICS mode.
+void AnnounceBookMoves(const CBookChoiceContext& context, const std::string& text);
 // The index that the random value r (0..32767) picks.
 int PickBookIndex(const int* weights, int count, int total, int r);
 

@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "releases/r5_22/lazy_statistics.h"
+#include "releases/r6_15/parallel_root.h"
 
 int g_giveUpMargin = -30000;
 
@@ -36,6 +37,14 @@ bool IsLegalHere(CPosition& position, CMove move) {
 void StartMoveTimer(std::int64_t allotmentMs) {
   g_moveTimer.Start(allotmentMs);
   if (g_commandQueue.HoldsLine(IsStopLine)) g_moveTimer.RequestStop();
+}
+
+// The engine's choice in a game or an analysis, on the timer armed for it.
+// The parallel releases search with their own root driver; it never takes a
+// shortcut while pondering.
+CMove ChooseMove(CRootSearch& root, bool pondering) {
+  if constexpr (HAS_PARALLEL_ROOT) return SearchRootParallel(root, g_moveTimer.allotment, !pondering);
+  return root.Think(true);
 }
 
 }  // namespace
@@ -172,7 +181,7 @@ void CEngine::ThinkAndMove(bool ponderHit) {
       IsLegalHere(position, ponderAnswer)) {
     move = ponderAnswer;
   } else {
-    move = rootSearch.Think(true);
+    move = ChooseMove(rootSearch, false);
     if (rootSearch.previousScore < g_giveUpMargin && ResignIfLost()) return;
   }
   ponderKey = 0;
@@ -226,7 +235,7 @@ void CEngine::ThinkAndMove(bool ponderHit) {
   const int saved = position.MakeMove(predicted);
   PrepareRootSearch();
   if (rootSearch.GenerateRootMoves() == 3) {
-    const CMove answer = rootSearch.Think(true);
+    const CMove answer = ChooseMove(rootSearch, true);
     g_thinkingState.SetPonderBestMove(answer);
     ponderKey = position.hashKey;
   }

@@ -8,7 +8,7 @@ namespace {
 
 void ClearHistoryTable() {
   for (auto& row : g_historyTable)
-    for (int& value : row) value = 0;
+    for (auto& value : row) value = 0;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/fen.h"
+#include "core/move_picker.h"
 #include "core/movegen.h"
 #include "core/position.h"
 #include "core/search.h"
@@ -74,6 +75,9 @@ inline void ResetForSearch() {
   EnsureEngineTables();
   static auto scratch = std::make_unique<CPosition>();
   ResetSearchTables(*scratch, false);
+  // Some releases keep the killers or the table's entries across their own
+  // reset between searches; a test search starts from nothing.
+  ClearSearchHistory();
   g_transpTable.Clear();
   g_lastPv.clear();
   g_rootAlpha = -INFINITE_SCORE;
