@@ -13,6 +13,7 @@
 #include "core/thinking_state.h"
 #include "driver/engine.h"
 #include "driver/pgn_reduce.h"
+#include "driver/release_search.h"
 #include "driver/replacing_file.h"
 #include "releases/r7_51/generator_choice.h"
 
@@ -88,7 +89,7 @@ void CEngine::AnnotateGame(const std::string& inputFile, const std::string& outp
         continue;
       }
       g_moveTimer.Start(searchMs);
-      best = rootSearch.Think(false);
+      best = SearchRootOfRelease(rootSearch, false);
       bestScore = rootSearch.previousScore;
       bestLine = rootSearch.BuildPvText(position.moveCount / 2 + 1, best);
     }
@@ -114,7 +115,7 @@ void CEngine::AnnotateGame(const std::string& inputFile, const std::string& outp
       continue;
     }
     g_moveTimer.Start(searchMs);
-    const CMove reply = rootSearch.Think(false);
+    const CMove reply = SearchRootOfRelease(rootSearch, false);
     const int replyScore = rootSearch.previousScore;
     const std::string replyLine = rootSearch.BuildPvText(position.moveCount / 2 + 1, reply);
     const int loss = bestScore + replyScore;

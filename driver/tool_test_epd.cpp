@@ -9,6 +9,7 @@
 #include "driver/config.h"
 #include "driver/engine.h"
 #include "driver/epd_line.h"
+#include "driver/release_search.h"
 #include "platform/clock.h"
 
 void CEngine::TestEpd(const std::string& fileName, int searchMs, int pauseMs) {
@@ -41,7 +42,7 @@ void CEngine::TestEpd(const std::string& fileName, int searchMs, int pauseMs) {
     }
     platform::SleepMs(pause);
     g_moveTimer.Start(searchMs);
-    const CMove move = rootSearch.Think(true);
+    const CMove move = SearchRootOfRelease(rootSearch, true);
     const bool listed = IsListedMove(epd, position.MoveToSan(move, false));
     if (listed != epd.avoidMoves) {
       PrintAndLog("Success");

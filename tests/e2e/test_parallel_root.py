@@ -100,6 +100,29 @@ class ParallelRootTest(unittest.TestCase):
             self.assertEqual(sanitizer_report(engine.stderr_lines), "")
             self.assertEqual(engine.process.returncode, 0)
 
+    def test_tool_commands_search_with_the_threads(self):
+        # Mates in one and two for test_epd, and a game whose third black
+        # move walks into mate for annotate: both searches run on four
+        # threads and must still find the mates.
+        suite = ('6k1/5ppp/8/8/8/8/8/R5K1 w - - bm Ra8#;\n'
+                 "k7/8/1K6/8/8/8/7Q/8 w - - bm Qg8+ Qh8+;\n")
+        game = ('[Event "e2e"]\n[White "A"]\n[Black "B"]\n[Result "1-0"]\n\n'
+                "1.e4 e5 2.Qh5 Nc6 3.Bc4 Nf6 4.Qxf7# 1-0\n")
+        run = EngineRun(ini=INI, release=RELEASE, files={"suite.epd": suite, "game.pgn": game})
+        with run, run.start() as engine:
+            engine.send("post")
+            engine.send("test_epd suite.epd 1000 0")
+            engine.expect("Unsolved: ", 120)
+            self.assertIn("Solved: 2", engine.received)
+            engine.send("annotate game.pgn out.txt 300 150")
+            engine.expect("Annotate finished.", 120)
+            self.finish(engine)
+            # "," marks a root move finished by an extra thread.
+            marks = "".join(m.group(1) for m in map(THINKING.match, engine.received) if m)
+            self.assertIn(",", marks)
+            annotated = run.read("out.txt")
+            self.assertRegex(annotated, r"(?m)^Played move: 3\. \.\.\. Nf6\?\? \(-\d+\) \(4\. Qxf7[+#]\)$")
+
 
 if __name__ == "__main__":
     unittest.main()
