@@ -2,9 +2,13 @@
 
 #include "core/attacks.h"
 #include "core/bitboard.h"
+#include "core/generation_order.h"
 #include "core/tables.h"
 
 namespace {
+
+using generation_order::PopNext;
+using generation_order::WritePromotions;
 
 constexpr Bitboard FILE_A = 0x0101010101010101ULL;
 constexpr Bitboard FILE_H = 0x8080808080808080ULL;
@@ -15,30 +19,9 @@ constexpr Bitboard RANK_6 = 0x0000FF0000000000ULL;
 constexpr Bitboard RANK_7 = 0x00FF000000000000ULL;
 constexpr Bitboard RANK_8 = 0xFF00000000000000ULL;
 
-constexpr int PROMOTIONS[4] = {QUEEN, ROOK, KNIGHT, BISHOP};
-
-// White walks a set from the highest square down, black from the lowest up.
-template <bool White>
-inline int PopNext(Bitboard& set) {
-  if constexpr (White) {
-    const int square = HighestSquare(set);
-    set ^= Bitboard{1} << square;
-    return square;
-  } else {
-    const int square = LowestSquare(set);
-    set &= set - 1;
-    return square;
-  }
-}
-
 inline int TypeOn(const CPosition& position, int square) {
   const int code = position.board[square];
   return code < 0 ? -code : code;
-}
-
-inline CMove* WritePromotions(CMove* out, int from, int to, int captured) {
-  for (int promotion : PROMOTIONS) *out++ = CMove::Make(from, to, PAWN, captured, promotion);
-  return out;
 }
 
 // Pawn captures along one diagonal: `shift` is the to - from offset.

@@ -2,31 +2,19 @@
 
 #include "core/attacks.h"
 #include "core/bitboard.h"
+#include "core/generation_order.h"
 #include "core/movegen.h"
 #include "core/tables.h"
 
 namespace {
 
+using generation_order::PopNext;
+using generation_order::WritePromotions;
+
 constexpr Bitboard RANK_2 = 0x000000000000FF00ULL;
 constexpr Bitboard RANK_7 = 0x00FF000000000000ULL;
 constexpr Bitboard RANK_1 = 0x00000000000000FFULL;
 constexpr Bitboard RANK_8 = 0xFF00000000000000ULL;
-
-constexpr int PROMOTIONS[4] = {QUEEN, ROOK, KNIGHT, BISHOP};
-
-// White walks a set from the highest square down, black from the lowest up.
-template <bool White>
-inline int PopNext(Bitboard& set) {
-  if constexpr (White) {
-    const int square = HighestSquare(set);
-    set ^= Bitboard{1} << square;
-    return square;
-  } else {
-    const int square = LowestSquare(set);
-    set &= set - 1;
-    return square;
-  }
-}
 
 template <bool White>
 inline bool IsEnemy(int code) {
@@ -34,11 +22,6 @@ inline bool IsEnemy(int code) {
 }
 
 inline int TypeOf(int code) { return code < 0 ? -code : code; }
-
-inline CMove* WritePromotions(CMove* out, int from, int to, int captured) {
-  for (int promotion : PROMOTIONS) *out++ = CMove::Make(from, to, PAWN, captured, promotion);
-  return out;
-}
 
 // King-side castling needs f1 and g1 empty and neither e1 nor f1 attacked;
 // queen-side b1, c1 and d1 empty and neither d1 nor c1 attacked (black: the
