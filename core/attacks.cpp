@@ -4,11 +4,11 @@
 #include "core/position.h"
 #include "core/tables.h"
 
-// Rays running towards lower squares (rook S, W; bishop SW, SE) meet their
-// nearest blocker at the highest set bit, the others at the lowest.
-Bitboard RookAttacks(int square, Bitboard occupancy) {
-  const Bitboard* rays = g_rookRays[square];
-  const Bitboard* rayTo = g_rayTo[square];
+namespace {
+
+// Rays 0 and 1 run towards lower squares (rook S, W; bishop SW, SE) and meet
+// their nearest blocker at the highest set bit, rays 2 and 3 at the lowest.
+inline Bitboard SlidingAttacks(const Bitboard* rays, const Bitboard* rayTo, Bitboard occupancy) {
   Bitboard attacks = 0;
   Bitboard blockers = rays[0] & occupancy;
   attacks |= blockers ? rayTo[HighestSquare(blockers)] : rays[0];
@@ -21,19 +21,14 @@ Bitboard RookAttacks(int square, Bitboard occupancy) {
   return attacks;
 }
 
+}  // namespace
+
+Bitboard RookAttacks(int square, Bitboard occupancy) {
+  return SlidingAttacks(g_rookRays[square], g_rayTo[square], occupancy);
+}
+
 Bitboard BishopAttacks(int square, Bitboard occupancy) {
-  const Bitboard* rays = g_bishopRays[square];
-  const Bitboard* rayTo = g_rayTo[square];
-  Bitboard attacks = 0;
-  Bitboard blockers = rays[0] & occupancy;
-  attacks |= blockers ? rayTo[HighestSquare(blockers)] : rays[0];
-  blockers = rays[1] & occupancy;
-  attacks |= blockers ? rayTo[HighestSquare(blockers)] : rays[1];
-  blockers = rays[2] & occupancy;
-  attacks |= blockers ? rayTo[LowestSquare(blockers)] : rays[2];
-  blockers = rays[3] & occupancy;
-  attacks |= blockers ? rayTo[LowestSquare(blockers)] : rays[3];
-  return attacks;
+  return SlidingAttacks(g_bishopRays[square], g_rayTo[square], occupancy);
 }
 
 // Cheapest tests first: pawns through the mailbox, knights through one mask,

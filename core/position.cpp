@@ -94,7 +94,7 @@ constexpr Bitboard Bit(int square) { return Bitboard{1} << square; }
   }
   p.pieceBitboards[CPosition::BitboardIndex(type, colour)] ^= change;
   if (type == PAWN) p.pawnKey ^= key;
-  const int* pst = PIECE_SQUARE_VALUE[type - 1][colour];
+  const int* pst = PIECE_SQUARE_VALUE[type - 1][colour].data();
   p.pstSum[colour] += pst[to] - pst[from];
 }
 

@@ -2,6 +2,8 @@
 // position exists and read-only afterwards (shared by all threads unlocked).
 #pragma once
 
+#include <array>
+
 #include <cstdint>
 
 #include "core/types.h"
@@ -50,7 +52,9 @@ extern int g_blackPromotionDistance[64];
 
 // Values.
 extern int PIECE_VALUE[7];                       // by type: 0, 100, 300, 300, 500, 900, 20000
-extern const int PIECE_SQUARE_VALUE[5][2][64];   // [type - 1][colour index][square]
+// [type - 1][colour index][square]; Black's tables mirror White's.
+using PieceSquareTable = std::array<std::array<std::array<int, 64>, 2>, 5>;
+extern const PieceSquareTable PIECE_SQUARE_VALUE;
 extern int g_whitePstGain[8][64][64];            // [type][from][to]
 extern int g_blackPstGain[8][64][64];
 extern int g_castleMask[64];

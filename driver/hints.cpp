@@ -102,24 +102,23 @@ CMove FindLegalMove(CPosition& position, int from, int to) {
   return CMove();
 }
 
-void AddHints(CHints& hints, const HintLine* lines, std::size_t count) {
+// Replays each line from the initial array and hands its key and move to
+// `add` (one of CHints' two keyed lists).
+void AddReplayedLines(CHints& hints, const HintLine* lines, std::size_t count,
+                      void (CHints::*add)(std::uint32_t, std::uint32_t, CMove)) {
   for (std::size_t i = 0; i < count; ++i) {
     HashKey key = 0;
     CMove move;
-    if (ReplayHintLine(lines[i].line, lines[i].move, key, move)) {
-      hints.AddBookHint(KeyLow(key), KeyHigh(key), move);
-    }
+    if (ReplayHintLine(lines[i].line, lines[i].move, key, move)) (hints.*add)(KeyLow(key), KeyHigh(key), move);
   }
 }
 
+void AddHints(CHints& hints, const HintLine* lines, std::size_t count) {
+  AddReplayedLines(hints, lines, count, &CHints::AddBookHint);
+}
+
 void AddExcludedBookMoves(CHints& hints, const HintLine* lines, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    HashKey key = 0;
-    CMove move;
-    if (ReplayHintLine(lines[i].line, lines[i].move, key, move)) {
-      hints.AddExcludedBookMove(KeyLow(key), KeyHigh(key), move);
-    }
-  }
+  AddReplayedLines(hints, lines, count, &CHints::AddExcludedBookMove);
 }
 
 // First index whose key is not below (keyLo, keyHi).
