@@ -6,6 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
+
+#include "platform/mutex.h"
+#include "platform/spinlock.h"
 
 #ifndef ORVEX_RELEASE
 #error "ORVEX_RELEASE must be defined by the build (875, 832, 751, 615, 522, 500, 470 or 276)"
@@ -65,3 +69,27 @@ inline constexpr bool HAS_PARALLEL_ROOT = RELEASE >= 470 && RELEASE <= 615;
 inline constexpr bool HAS_TT_GENERATIONS = RELEASE >= 751;            // two-table TT
 inline constexpr bool HAS_TT_AGING = RELEASE == 470;
 inline constexpr bool HAS_LAZY_STATISTICS = RELEASE <= 522;
+
+// Time allotment. From 7.51 on one rule shares the own clock over the moves
+// left; the releases before it take the smaller of a share of the own clock
+// and a share of the base time (the larger of two shares with moves per
+// control), with divisors of their own.
+inline constexpr bool ALLOTS_BY_BASE_TIME = RELEASE <= 615;
+inline constexpr bool ALLOTMENT_ADDS_INCREMENT = RELEASE >= 522;       // in the base-time rule
+inline constexpr bool ALLOTMENT_HALVES_SHORT_CLOCK = RELEASE >= 522;   // in the base-time rule
+inline constexpr bool ALLOTMENT_SCALES_BY_OPPONENT = RELEASE > 276;
+// Divisors of the base-time rule: [pondering] of the own clock and of the
+// base time.
+inline constexpr int ALLOTMENT_CLOCK_DIVISOR[2] = {RELEASE == 470 ? 17 : 20, RELEASE == 470 ? 15 : 17};
+inline constexpr int ALLOTMENT_BASE_DIVISOR[2] = {RELEASE == 470 ? 35 : 40, RELEASE == 470 ? 31 : 35};
+
+// The clock update after a move adds the increment (not in 2.76).
+inline constexpr bool CLOCK_ADDS_INCREMENT = RELEASE > 276;
+// The "Move time = " report after the engine's move.
+inline constexpr bool HAS_MOVE_TIME_REPORT = RELEASE >= 751;
+
+// The line queue and the thinking state are shared by the input thread and
+// the main thread: 2.76 guards them with an operating-system mutex, the later
+// releases with spin locks.
+inline constexpr bool GUARDS_WITH_MUTEX = RELEASE == 276;
+using SharedStateLock = std::conditional_t<GUARDS_WITH_MUTEX, platform::Mutex, platform::SpinLock>;

@@ -52,6 +52,7 @@ CMove ChooseMove(CRootSearch& root, bool pondering) {
 std::int64_t CEngine::ComputeMoveTime() const {
   CTimeControl control;
   control.movesPerControl = movesPerControl;
+  control.baseTime = baseTime;
   control.increment = increment;
   control.ownClock = ownClock;
   control.opponentClock = opponentClock;
@@ -129,25 +130,27 @@ void CEngine::UpdateOwnClock(std::int64_t start) {
   } else {
     ownClock = baseTime;
   }
-  if (movesPerControl == 0) ownClock += increment;
+  if (CLOCK_ADDS_INCREMENT && movesPerControl == 0) ownClock += increment;
   PrintForPerson("On my clock is: " + IntToString(ownClock / 60) + "min. " + IntToString(ownClock % 60) + "s.");
   PrintForPerson("If there is a difference use the time command to correct the remaining time.");
 }
 
 void CEngine::ReportMoveTimes() {
-  const std::int64_t now = platform::Ticks();
-  const std::int64_t moveTime = g_moveTimer.deadline - g_moveTimer.startTicks;
-  const std::int64_t used = std::max<std::int64_t>(now - g_moveTimer.startTicks, 0);
-  const std::int64_t saved = std::max<std::int64_t>(g_moveTimer.deadline - now, 0);
-  std::string line = "Move time = ";
-  line += IntToString(moveTime);
-  line += "ms., used time = ";
-  line += IntToString(used);
-  line += "ms., saved time = ";
-  line += IntToString(saved);
-  line += "ms.";
-  if (postThinking && !xboardMode) platform::WriteStdoutLine(line);
-  LogLine(line, LOG_OUTPUT);
+  if constexpr (HAS_MOVE_TIME_REPORT) {
+    const std::int64_t now = platform::Ticks();
+    const std::int64_t moveTime = g_moveTimer.deadline - g_moveTimer.startTicks;
+    const std::int64_t used = std::max<std::int64_t>(now - g_moveTimer.startTicks, 0);
+    const std::int64_t saved = std::max<std::int64_t>(g_moveTimer.deadline - now, 0);
+    std::string line = "Move time = ";
+    line += IntToString(moveTime);
+    line += "ms., used time = ";
+    line += IntToString(used);
+    line += "ms., saved time = ";
+    line += IntToString(saved);
+    line += "ms.";
+    if (postThinking && !xboardMode) platform::WriteStdoutLine(line);
+    LogLine(line, LOG_OUTPUT);
+  }
 
   std::string predicted = "Predicted answer = ";
   const CMove reply = g_thinkingState.GetPredictedMove();

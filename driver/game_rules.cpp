@@ -32,7 +32,7 @@ bool IsInsufficientMaterial(const CPosition& position) {
   return position.minorCount[WHITE_INDEX] + position.minorCount[BLACK_INDEX] == 1;
 }
 
-std::int64_t MoveTimeCap(int ownClockSeconds) {
+std::int64_t MoveTimeCap(std::int64_t ownClockSeconds) {
   const std::int64_t left = std::max<std::int64_t>(ownClockSeconds, 0) * 1000;
   // Keep a quarter of a short clock (at least 250 ms) for the interface's
   // and the operating system's delays; never answer with less than 20 ms.
@@ -40,31 +40,71 @@ std::int64_t MoveTimeCap(int ownClockSeconds) {
   return std::max<std::int64_t>(left - reserve, 20);
 }
 
-std::int64_t ComputeMoveTime(const CTimeControl& control) {
-  if (control.analyzing) return 86400000;
+namespace {
 
+// The remaining clock shared over the moves left in the control, plus one.
+std::int64_t ShareOfControl(const CTimeControl& control) {
+  const std::int64_t m = control.movesPerControl;
+  const std::int64_t played = control.moveCount / 2;
+  return control.ownClock * 1000 / (m - (played % m) + 1);
+}
+
+// A shorter own clock than the opponent's shortens the allotment in
+// proportion (the ratio in 1/1024). An opponent's clock not yet told (0 or
+// less) leaves it alone.
+std::int64_t ScaledByClocks(std::int64_t t, const CTimeControl& control) {
+  if (control.opponentClock > 0 && control.ownClock < control.opponentClock)
+    return t * (control.ownClock * 1024 / control.opponentClock) / 1024;
+  return t;
+}
+
+// From 7.51 on, without moves per control.
+std::int64_t ShareOfClock(const CTimeControl& control) {
   const std::int64_t own = control.ownClock;
+  const std::int64_t c = control.ponderEnabled ? 24 : 30;
+  const std::int64_t i = control.increment;
+  std::int64_t t;
+  if (i > 0) {
+    if (own >= 30)
+      t = i * 1000 + own * 1000 / c;
+    else if (own >= 15)
+      t = i * 1000;
+    else
+      t = i * 500;
+  } else {
+    t = own * 1000 / c;
+    if (own < 60) t /= 2;
+  }
+  return ScaledByClocks(t, control);
+}
+
+// Before 7.51, without moves per control: the smaller of a share of the own
+// clock and a share of the base time.
+std::int64_t ShareOfClockAndBase(const CTimeControl& control) {
+  const int pondering = control.ponderEnabled ? 1 : 0;
+  std::int64_t t = std::min(control.ownClock * 1000 / ALLOTMENT_CLOCK_DIVISOR[pondering],
+                            control.baseTime * 1000 / ALLOTMENT_BASE_DIVISOR[pondering]);
+  if constexpr (ALLOTMENT_ADDS_INCREMENT) t += control.increment * 1000;
+  if constexpr (ALLOTMENT_HALVES_SHORT_CLOCK) {
+    if (control.increment == 0 && control.ownClock < 60) t /= 2;
+  }
+  if constexpr (ALLOTMENT_SCALES_BY_OPPONENT) t = ScaledByClocks(t, control);
+  return t;
+}
+
+}  // namespace
+
+std::int64_t ComputeMoveTime(const CTimeControl& control) {
+  if (HAS_ANALYZE && control.analyzing) return 86400000;
+
   std::int64_t t;
   if (control.movesPerControl > 0) {
-    const std::int64_t m = control.movesPerControl;
-    const std::int64_t played = control.moveCount / 2;
-    t = own * 1000 / (m - (played % m) + 1);
+    t = ShareOfControl(control);
+    if constexpr (ALLOTS_BY_BASE_TIME) t = std::max(t, control.baseTime * 1000 / control.movesPerControl);
+  } else if constexpr (ALLOTS_BY_BASE_TIME) {
+    t = ShareOfClockAndBase(control);
   } else {
-    const std::int64_t c = control.ponderEnabled ? 24 : 30;
-    const std::int64_t i = control.increment;
-    if (i > 0) {
-      if (own >= 30)
-        t = i * 1000 + own * 1000 / c;
-      else if (own >= 15)
-        t = i * 1000;
-      else
-        t = i * 500;
-    } else {
-      t = own * 1000 / c;
-      if (own < 60) t /= 2;
-    }
-    if (control.opponentClock > 0 && own < control.opponentClock)
-      t = t * (own * 1024 / control.opponentClock) / 1024;
+    t = ShareOfClock(control);
   }
   // A clock at or below zero still gets a token search rather than none.
   return std::max<std::int64_t>(std::min(t, MoveTimeCap(control.ownClock)), 20);

@@ -15,20 +15,23 @@ bool IsFiftyMoveDraw(const CPosition& position);
 // Two bare kings, or three men one of which is a knight or a bishop.
 bool IsInsufficientMaterial(const CPosition& position);
 
+// Clocks in seconds, 64-bit so that no product of the allotment overflows.
 struct CTimeControl {
-  int movesPerControl = 0;  // 0: incremental or sudden death
-  int increment = 0;        // seconds
-  int ownClock = 0;         // seconds left on the engine's clock
-  int opponentClock = 0;    // seconds; 0 or less while unknown
+  std::int64_t movesPerControl = 0;  // 0: incremental or sudden death
+  std::int64_t increment = 0;        // seconds
+  std::int64_t ownClock = 0;         // seconds left on the engine's clock
+  std::int64_t opponentClock = 0;    // seconds; 0 or less while unknown
   bool ponderEnabled = false;
   bool analyzing = false;   // analysis runs until a stop line
   int moveCount = 0;        // half-moves played in the game
+  std::int64_t baseTime = 0;  // seconds per control (the releases before 7.51 share it too)
 };
 
-// Milliseconds to think about the next move. Never more than the engine's
-// clock holds less a safety margin: the interface adds the increment only
-// after the move, so an allotment of the whole clock loses on time.
+// Milliseconds to think about the next move, by the rule of the release
+// being built. Never more than the engine's clock holds less a safety
+// margin: the interface adds the increment only after the move, so an
+// allotment of the whole clock loses on time.
 std::int64_t ComputeMoveTime(const CTimeControl& control);
 
 // The safety cap on its own, for tests.
-std::int64_t MoveTimeCap(int ownClockSeconds);
+std::int64_t MoveTimeCap(std::int64_t ownClockSeconds);

@@ -19,15 +19,20 @@ class SpinLock {
   std::atomic<int> word_{0};
 };
 
-class SpinLockGuard {
+// Holds a lock (a SpinLock, a Mutex: anything with Lock and Unlock) for
+// the enclosing scope.
+template <class Lock>
+class LockGuard {
  public:
-  explicit SpinLockGuard(SpinLock& lock) : lock_(lock) { lock_.Lock(); }
-  ~SpinLockGuard() { lock_.Unlock(); }
-  SpinLockGuard(const SpinLockGuard&) = delete;
-  SpinLockGuard& operator=(const SpinLockGuard&) = delete;
+  explicit LockGuard(Lock& lock) : lock_(lock) { lock_.Lock(); }
+  ~LockGuard() { lock_.Unlock(); }
+  LockGuard(const LockGuard&) = delete;
+  LockGuard& operator=(const LockGuard&) = delete;
 
  private:
-  SpinLock& lock_;
+  Lock& lock_;
 };
+
+using SpinLockGuard = LockGuard<SpinLock>;
 
 }  // namespace platform
