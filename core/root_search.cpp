@@ -27,6 +27,11 @@ int SaturatingAdd(int a, int b) { return a > INT_MAX - b ? INT_MAX : a + b; }
 
 }  // namespace
 
+int RootRepetitionScore(const CPosition& game) {
+  if constexpr (!HAS_CONTEMPT) return 0;
+  return std::min(0, game.moveCount - game.contemptHorizon);
+}
+
 void CRootSearch::AddNodes(int count) { nodes = SaturatingAdd(nodes, count); }
 
 void CRootSearch::ClearForSearch() {
@@ -232,7 +237,7 @@ void CRootSearch::SearchRootMoves() {
     int n;
     bool stopped = false;
     if (repetition) {
-      n = game->moveCount > game->contemptHorizon ? 0 : game->moveCount - game->contemptHorizon;
+      n = RootRepetitionScore(*game);
     } else {
       const int previous = bestScore;
       int a = windowAlpha;

@@ -31,6 +31,12 @@ extern char g_progressChar;
 
 class CRootSearch;
 
+// Score, for the side to move in `game`, of a root move that repeats an
+// earlier position: a repetition within the first contemptHorizon
+// half-moves of a game costs the half-moves still left before it, later
+// ones are a draw. 2.76 knows no such cost: a repetition is simply 0.
+int RootRepetitionScore(const CPosition& game);
+
 // Installed by the driver (book, hints) and the tablebase code. A null hook
 // answers "no move" or weight 0.
 struct CRootHooks {

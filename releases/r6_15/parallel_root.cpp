@@ -112,8 +112,7 @@ void SearchRootMoves(CRootSearch& root, bool front) {
 
     int s;
     if (repetition) {
-      const CPosition& game = *root.game;
-      s = std::min(0, game.moveCount - game.contemptHorizon);
+      s = RootRepetitionScore(*root.game);
     } else {
       bool fullWindow = !pvs;
       if (pvs) {
