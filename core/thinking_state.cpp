@@ -6,7 +6,7 @@ CThinkingState g_thinkingState;
 CMoveTimer g_moveTimer;
 
 void CThinkingState::Reset() {
-  platform::SpinLockGuard guard(lock_);
+  platform::LockGuard guard(lock_);
   predictedMove_ = CMove();
   ponderBestMove_ = CMove();
   ponderActive_ = false;
@@ -15,50 +15,50 @@ void CThinkingState::Reset() {
 }
 
 void CThinkingState::ClearPonderMoves() {
-  platform::SpinLockGuard guard(lock_);
+  platform::LockGuard guard(lock_);
   predictedMove_ = CMove();
   ponderBestMove_ = CMove();
 }
 
 bool CThinkingState::IsPondering() {
-  platform::SpinLockGuard guard(lock_);
+  platform::LockGuard guard(lock_);
   return ponderActive_;
 }
 
 void CThinkingState::SetPondering(bool value) {
-  platform::SpinLockGuard guard(lock_);
+  platform::LockGuard guard(lock_);
   if (value && quitRequested_) return;
   ponderActive_ = value;
 }
 
 void CThinkingState::RequestQuit() {
-  platform::SpinLockGuard guard(lock_);
+  platform::LockGuard guard(lock_);
   quitRequested_ = true;
   ponderActive_ = false;
 }
 
 bool CThinkingState::IsQuitRequested() {
-  platform::SpinLockGuard guard(lock_);
+  platform::LockGuard guard(lock_);
   return quitRequested_;
 }
 
 CMove CThinkingState::GetPredictedMove() {
-  platform::SpinLockGuard guard(lock_);
+  platform::LockGuard guard(lock_);
   return predictedMove_;
 }
 
 void CThinkingState::SetPredictedMove(CMove move) {
-  platform::SpinLockGuard guard(lock_);
+  platform::LockGuard guard(lock_);
   predictedMove_ = move;
 }
 
 CMove CThinkingState::GetPonderBestMove() {
-  platform::SpinLockGuard guard(lock_);
+  platform::LockGuard guard(lock_);
   return ponderBestMove_;
 }
 
 void CThinkingState::SetPonderBestMove(CMove move) {
-  platform::SpinLockGuard guard(lock_);
+  platform::LockGuard guard(lock_);
   ponderBestMove_ = move;
 }
 

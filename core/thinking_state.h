@@ -1,7 +1,8 @@
 // State shared between the input thread and the search about pondering and
 // quitting, and the move timer the search polls.
 //
-// CThinkingState fields are read and written only under its spin lock.
+// CThinkingState fields are read and written only under its lock (a spin
+// lock, or the operating-system mutex of the releases that guard with one).
 // The timer's stop flags are atomics read with relaxed loads: the search only
 // needs to see a change at its next poll; the other timer fields are written
 // by the main thread alone.
@@ -11,7 +12,7 @@
 #include <cstdint>
 
 #include "core/move.h"
-#include "platform/spinlock.h"
+#include "core/release.h"
 
 class CThinkingState {
  public:
@@ -27,7 +28,7 @@ class CThinkingState {
   void SetPonderBestMove(CMove move);
 
  private:
-  platform::SpinLock lock_;
+  SharedStateLock lock_;
   CMove predictedMove_;
   CMove ponderBestMove_;
   bool ponderActive_ = false;

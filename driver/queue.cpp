@@ -2,6 +2,13 @@
 
 #include "platform/clock.h"
 
+namespace {
+
+// itemsLock_ is held across threads while the ring is empty (see queue.h).
+constexpr bool ITEMS_LOCK_HELD_WHILE_EMPTY = !GUARDS_WITH_MUTEX;
+
+}  // namespace
+
 CQueue g_commandQueue;
 
 CQueue::CQueue(int capacity) : capacity_(capacity) { Init(); }
@@ -9,19 +16,19 @@ CQueue::CQueue(int capacity) : capacity_(capacity) { Init(); }
 void CQueue::Init() {
   writeIndex_ = 0;
   readIndex_ = 0;
-  itemsLock_.Unlock();
+  if constexpr (ITEMS_LOCK_HELD_WHILE_EMPTY) itemsLock_.Unlock();
   lines_.assign(static_cast<std::size_t>(capacity_), std::string());
   empty_ = true;
-  itemsLock_.Lock();
+  if constexpr (ITEMS_LOCK_HELD_WHILE_EMPTY) itemsLock_.Lock();
 }
 
 bool CQueue::TryPut(const std::string& line) {
-  platform::SpinLockGuard guard(lock_);
+  platform::LockGuard guard(lock_);
   if (!empty_ && writeIndex_ == readIndex_) return false;
   lines_[static_cast<std::size_t>(writeIndex_)] = line;
   if (++writeIndex_ == capacity_) writeIndex_ = 0;
   empty_ = false;
-  itemsLock_.Unlock();
+  if constexpr (ITEMS_LOCK_HELD_WHILE_EMPTY) itemsLock_.Unlock();
   return true;
 }
 
@@ -44,12 +51,12 @@ std::string CQueue::Get() {
 }
 
 bool CQueue::HasLine() {
-  platform::SpinLockGuard guard(lock_);
+  platform::LockGuard guard(lock_);
   return !empty_;
 }
 
 bool CQueue::HoldsLine(bool (*match)(const std::string&)) {
-  platform::SpinLockGuard guard(lock_);
+  platform::LockGuard guard(lock_);
   if (empty_) return false;
   int index = readIndex_;
   do {
@@ -61,15 +68,13 @@ bool CQueue::HoldsLine(bool (*match)(const std::string&)) {
 
 std::string CQueue::Pop() {
   itemsLock_.Lock();
-  platform::SpinLockGuard guard(lock_);
+  platform::LockGuard guard(lock_);
   std::string line = std::move(lines_[static_cast<std::size_t>(readIndex_)]);
   lines_[static_cast<std::size_t>(readIndex_)].clear();
   if (++readIndex_ == capacity_) readIndex_ = 0;
-  if (readIndex_ == writeIndex_) {
-    empty_ = true;  // itemsLock_ stays held until the next Put
-  } else {
-    itemsLock_.Unlock();
-  }
+  if (readIndex_ == writeIndex_) empty_ = true;
+  // While the ring is empty itemsLock_ stays held until the next Put.
+  if (!empty_ || !ITEMS_LOCK_HELD_WHILE_EMPTY) itemsLock_.Unlock();
   return line;
 }
 

@@ -6,6 +6,12 @@
 // itemsLock_ then lock_; nothing takes them in the other order (Put takes
 // only lock_ and releases itemsLock_ inside it).
 //
+// Where both are operating-system mutexes (2.76), a lock must be released by
+// the thread that took it, so itemsLock_ cannot be left held for the
+// producer to release: it is taken for the length of a Pop only. Pop needs
+// no signal there, as only the one consumer calls it and only once a line
+// waits.
+//
 // A full ring never loses a line: Put waits for room. The interface may
 // queue commands faster than a long command runs, and a dropped "usermove"
 // or "new" would desynchronise the game for good.
@@ -15,7 +21,6 @@
 #include <vector>
 
 #include "core/release.h"
-#include "platform/spinlock.h"
 
 class CQueue {
  public:
@@ -46,11 +51,11 @@ class CQueue {
   int Capacity() const { return capacity_; }
 
  private:
-  platform::SpinLock lock_;
+  SharedStateLock lock_;
   int capacity_;
   int writeIndex_ = 0;
   int readIndex_ = 0;
-  platform::SpinLock itemsLock_;
+  SharedStateLock itemsLock_;
   std::vector<std::string> lines_;
   // With writeIndex_ == readIndex_ the ring is empty when this is set and
   // full when it is clear, so every slot can be used.
