@@ -101,10 +101,8 @@ std::int64_t ComputeMoveTime(const CTimeControl& control) {
   if (control.movesPerControl > 0) {
     t = ShareOfControl(control);
     if constexpr (ALLOTS_BY_BASE_TIME) t = std::max(t, control.baseTime * 1000 / control.movesPerControl);
-  } else if constexpr (ALLOTS_BY_BASE_TIME) {
-    t = ShareOfClockAndBase(control);
   } else {
-    t = ShareOfClock(control);
+    t = ALLOTS_BY_BASE_TIME ? ShareOfClockAndBase(control) : ShareOfClock(control);
   }
   // A clock at or below zero still gets a token search rather than none.
   return std::max<std::int64_t>(std::min(t, MoveTimeCap(control.ownClock)), 20);
