@@ -70,10 +70,10 @@ inline constexpr bool HAS_TT_GENERATIONS = RELEASE >= 751;            // two-tab
 inline constexpr bool HAS_TT_AGING = RELEASE == 470;
 inline constexpr bool HAS_LAZY_STATISTICS = RELEASE <= 522;
 
-// Time allotment. From 7.51 on one rule shares the own clock over the moves
-// left; the releases before it take the smaller of a share of the own clock
-// and a share of the base time (the larger of two shares with moves per
-// control), with divisors of their own.
+// Time allotment. From 7.51 on the allotment is a share of the own clock
+// alone; the releases before it take the smaller of a share of the own
+// clock and a share of the base time (the larger of two shares with moves
+// per control), with divisors of their own.
 inline constexpr bool ALLOTS_BY_BASE_TIME = RELEASE <= 615;
 inline constexpr bool ALLOTMENT_ADDS_INCREMENT = RELEASE >= 522;       // in the base-time rule
 inline constexpr bool ALLOTMENT_HALVES_SHORT_CLOCK = RELEASE >= 522;   // in the base-time rule

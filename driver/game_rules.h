@@ -24,7 +24,7 @@ struct CTimeControl {
   bool ponderEnabled = false;
   bool analyzing = false;   // analysis runs until a stop line
   int moveCount = 0;        // half-moves played in the game
-  std::int64_t baseTime = 0;  // seconds per control (the releases before 7.51 share it too)
+  std::int64_t baseTime = 0;  // seconds per control; shared out before 7.51 only
 };
 
 // Milliseconds to think about the next move, by the rule of the release
