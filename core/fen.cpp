@@ -1,5 +1,8 @@
 #include "core/fen.h"
 
+#include <algorithm>
+
+#include "core/bitboard.h"
 #include "core/movetext.h"
 #include "core/text.h"
 
@@ -32,13 +35,12 @@ std::string PieceCellText(int pieceCode) {
 namespace {
 
 // Places the men of the placement field on the cleared position; false for
-// any malformed text (see ParseFen).
+// any malformed text (see ParseFen). Reading ends with the h1 square.
 bool ParsePlacement(const std::string& placement, CPosition& out) {
   int square = 56;  // a8
   bool rankJustCompleted = false;
   bool lastWasDigit = false;
-  std::size_t i = 0;
-  for (; i < placement.size() && square >= 0; ++i) {
+  for (std::size_t i = 0; i < placement.size() && square >= 0; ++i) {
     const char c = placement[i];
     if (c == '/') {
       if (!rankJustCompleted) return false;  // a slash inside a rank
@@ -67,7 +69,21 @@ bool ParsePlacement(const std::string& placement, CPosition& out) {
       lastWasDigit = false;  // "8888" describes four empty ranks
     }
   }
-  return square < 0 && i == placement.size();
+  return square < 0;
+}
+
+// Men a game can have given a side: at most 16, at most 8 of them pawns,
+// and no more men beyond the initial array's queen, two rooks, two bishops
+// and two knights than pawns have gone missing to promote. Moves never
+// break this, and it bounds every move list (MOST_MOVES_OF_A_SIDE).
+bool IsReachableMaterial(const CPosition& position, int colourIndex) {
+  const Bitboard men = colourIndex == WHITE_INDEX ? position.whitePieces : position.blackPieces;
+  const int pawns = PopCount(position.Pieces(PAWN, colourIndex));
+  const auto beyond = [&](int type, int initial) {
+    return std::max(PopCount(position.Pieces(type, colourIndex)) - initial, 0);
+  };
+  const int promoted = beyond(QUEEN, 1) + beyond(ROOK, 2) + beyond(BISHOP, 2) + beyond(KNIGHT, 2);
+  return PopCount(men) <= 16 && pawns <= 8 && promoted <= 8 - pawns;
 }
 
 // The king and rook a castling right needs are on their home squares.
@@ -112,6 +128,7 @@ bool ParseFen(const std::string& placement, const std::string& side, const std::
     if (out.board[square] == -KING) ++kings[BLACK_INDEX];
   }
   if (kings[WHITE_INDEX] != 1 || kings[BLACK_INDEX] != 1) return false;
+  if (!IsReachableMaterial(out, WHITE_INDEX) || !IsReachableMaterial(out, BLACK_INDEX)) return false;
 
   out.SetSideToMove(side == "w" ? WHITE : BLACK);
   // The side not to move in check: its king could be taken at once.
@@ -133,9 +150,7 @@ bool ParseFen(const std::string& placement, const std::string& side, const std::
   if (enPassant != "-" && EnPassantPossible(out, enPassant[0] - 'a')) file = enPassant[0] - 'a';
   out.SetEnPassantFile(file);
 
-  out.moveCount = 0;
-  out.keyHistory[0] = out.hashKey;
-  out.contemptHorizon = 0;
+  out.StartRecord();
   return true;
 }
 

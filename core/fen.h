@@ -19,11 +19,13 @@ std::string PieceCellText(int pieceCode);
 // then, so a bad record never touches a position in use.
 //
 // Placement: ranks 8 to 1, files a to h; the slashes may be left out, but a
-// slash is only accepted right after a completed rank. Refused: any other
+// slash is only accepted right after a completed rank; reading ends with
+// the h1 square, and whatever follows it is not read. Refused: any other
 // character, a rank of more or fewer than eight squares, two digits in a
-// row within a rank, anything after the h1 square, fewer than 64 squares,
-// pawns on the first or eighth rank, other than exactly one king per side,
-// and the side not to move in check.
+// row within a rank, fewer than 64 squares, pawns on the first or eighth
+// rank, other than exactly one king per side, material no game can reach
+// (more than 16 men or 8 pawns of a side, or more promoted men than its
+// missing pawns allow), and the side not to move in check.
 // Side: exactly "w" is white to move, any other text black.
 // Castling: the letters K, Q, k, q anywhere in the field; a right whose
 // king and rook are not on their home squares is dropped.

@@ -315,17 +315,18 @@ int GenerateEvasionsFor(const CPosition& position, CMove* moves) {
 }  // namespace
 
 int GENERATE_CAPTURES(const CPosition& position, CMove* moves) {
-  return position.sideToMove == WHITE ? GenerateCaptures<true>(position, moves)
-                                      : GenerateCaptures<false>(position, moves);
+  return CheckedMoveCount(position.sideToMove == WHITE ? GenerateCaptures<true>(position, moves)
+                                                       : GenerateCaptures<false>(position, moves));
 }
 
 int GENERATE_NON_CAPTURES(const CPosition& position, CMove* moves) {
-  return position.sideToMove == WHITE ? GenerateNonCaptures<true>(position, moves)
-                                      : GenerateNonCaptures<false>(position, moves);
+  return CheckedMoveCount(position.sideToMove == WHITE ? GenerateNonCaptures<true>(position, moves)
+                                                       : GenerateNonCaptures<false>(position, moves));
 }
 
 int CPosition::GenerateEvasions(CMove* moves) const {
-  return sideToMove == WHITE ? GenerateEvasionsFor<true>(*this, moves) : GenerateEvasionsFor<false>(*this, moves);
+  return CheckedMoveCount(sideToMove == WHITE ? GenerateEvasionsFor<true>(*this, moves)
+                                              : GenerateEvasionsFor<false>(*this, moves));
 }
 
 bool CPosition::IsPseudoLegal(CMove move, bool inCheck) const {

@@ -2,14 +2,24 @@
 // moves[0] and returns the count; the order of the moves is fixed (white's
 // men and targets from the highest square down, black's from the lowest up,
 // constant lists in stored order, promotions Q, R, N, B) and the search's
-// ordering and every tie depend on it. Lists must hold MOVE_LIST_SIZE moves.
+// ordering and every tie depend on it. Lists must hold MOVE_LIST_SIZE moves
+// (core/release.h says why no position yields more).
 //
 // When the side to move is in check, use CPosition::GenerateEvasions instead.
 // A move is legal when, after MakeMove, IsOpponentInCheck() is false.
 #pragma once
 
+#include <cassert>
+
 #include "core/move.h"
 #include "core/position.h"
+
+// A generator's count on its way back to the caller; debug builds hold it
+// to MOST_MOVES_OF_A_SIDE, the bound every list is sized by.
+inline int CheckedMoveCount(int count) {
+  assert(count >= 0 && count <= MOST_MOVES_OF_A_SIDE);
+  return count;
+}
 
 // Any generator or pair of generators of a side not in check.
 using MoveGenerator = int (*)(const CPosition& position, CMove* moves);

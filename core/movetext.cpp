@@ -100,6 +100,9 @@ CMove FirstLegalMove(CPosition& position, Visit visit, MoveGenerator generate = 
   const int count = position.IsInCheck() ? position.GenerateEvasions(moves) : generate(position, moves);
   for (int i = 0; i < count; ++i) {
     const CMove move = moves[i];
+    // Taking the king only shows that the position before it was illegal;
+    // it is never a move of a game.
+    if (move.Captured() == KING) continue;
     const int saved = position.MakeMove(move);
     const bool legal = !position.IsOpponentInCheck();
     position.UnmakeMove(move, saved);

@@ -75,6 +75,13 @@ class CPosition {
   // True once the game record holds MAX_GAME_PLIES half-moves: the driver
   // refuses further moves then, so the search always has its room.
   bool IsHistoryFull() const { return moveCount >= MAX_GAME_PLIES; }
+  // The record starts at the present position: nothing behind it to take
+  // back or to repeat, and no contempt (a set-up, a side flip).
+  void StartRecord() {
+    moveCount = 0;
+    keyHistory[0] = hashKey;
+    contemptHorizon = 0;
+  }
 
   // --- attacks.cpp: attack, check and pin tests ----------------------------
   bool IsSquareAttacked(int square, int bySide) const;

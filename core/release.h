@@ -39,10 +39,22 @@ inline constexpr int MATE_SCORE = 20000 + MAX_PLY;
 inline constexpr int INFINITE_SCORE = 30000;
 inline constexpr int MAX_ITERATIONS = MAX_PLY;
 
-// Every move list (search rows, root list, tool buffers) has room for the
-// most moves any legal position has (218) and then some, whatever the
-// nominal MAX_MOVES of the release: generators never check the bound.
-inline constexpr int MOVE_LIST_SIZE = 256;
+// The most pseudo-legal moves one side can have. Every position the engine
+// holds has material that a game can reach: the FEN set-up refuses any
+// other (more than 16 men or 8 pawns of a side, or more promoted men than
+// its missing pawns), and moves keep it so (a capture removes a man, a
+// promotion spends a pawn). A side thus has at most nine queens (eight of
+// them promoted), two rooks, two bishops, two knights and the king, and no
+// man has more moves than from its best square of an empty board: queen 27,
+// rook 14, bishop 13, knight 8, king 8 plus two castlings, pawn 12 (a push
+// and two captures, each as four promotions), fewer than the queen it may
+// become. Generators never check the bound; debug builds assert it.
+inline constexpr int MOST_MOVES_OF_A_SIDE = 9 * 27 + 2 * 14 + 2 * 13 + 2 * 8 + (8 + 2);  // 323
+// Every move list (search rows, root list, tool buffers) has room for them,
+// whatever the nominal MAX_MOVES of the release, plus the hash move and the
+// two killers that the staged move picker holds until it drops their copies
+// from the generated moves.
+inline constexpr int MOVE_LIST_SIZE = MOST_MOVES_OF_A_SIDE + 3;
 static_assert(MOVE_LIST_SIZE >= MAX_MOVES);
 
 // In-tree tablebase probes after a capture or promotion: 8.32 and 7.51

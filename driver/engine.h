@@ -55,6 +55,7 @@ class CEngine {
   void DisablePondering();
   void SetWhiteToMove();
   void SetBlackToMove();
+  void SetSideToMove(std::uint8_t side);  // "white", "black"
   void Go();
   void UndoMove();
   void RemoveMoves();
@@ -81,6 +82,9 @@ class CEngine {
 
   // --- game_control.cpp: the engine's move, results, clocks ------------
   void ThinkAndMove(bool ponderHit);
+  // True, after one line saying why, when the game position must not be
+  // searched: the side not to move is in check, or the record is full.
+  bool RefuseToThink();
   void SetOpponentClock(int centiseconds);
   std::int64_t ComputeMoveTime() const;
   void PrepareRootSearch();

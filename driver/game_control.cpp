@@ -170,7 +170,24 @@ void CEngine::ReportSearchStatistics() {
     PrintForPerson("Lazy Eval Cutoff ratio = " + IntToString(LazyEvalCutoffRatio(&g_lazyCutoffs, rootSearch.evaluations)));
 }
 
+// The side not to move in check ("white" and "black" can leave it so) has
+// no game behind it, and its king could be taken at once. A full record
+// has no room for the engine's move nor for the lines the search plays on
+// top of it.
+bool CEngine::RefuseToThink() {
+  if (position.IsOpponentInCheck()) {
+    PrintAndLog("Error (illegal position): the side not to move is in check");
+    return true;
+  }
+  if (position.IsHistoryFull()) {
+    PrintAndLog("Error (game too long): the game record is full");
+    return true;
+  }
+  return false;
+}
+
 void CEngine::ThinkAndMove(bool ponderHit) {
+  if (RefuseToThink()) return;
   StartMoveTimer(ComputeMoveTime());
   const std::int64_t moveStart = platform::Ticks();
   PrepareRootSearch();
@@ -231,7 +248,8 @@ void CEngine::ThinkAndMove(bool ponderHit) {
   // test has seen pondering still on.
   StartMoveTimer(ComputeMoveTime());
   const CMove predicted = g_thinkingState.GetPredictedMove();
-  if (!ponderEnabled || !predicted || !g_thinkingState.IsPondering()) {
+  // A full record takes no reply, so there is nothing to ponder on.
+  if (!ponderEnabled || !predicted || !g_thinkingState.IsPondering() || position.IsHistoryFull()) {
     g_thinkingState.SetPondering(false);
     return;
   }

@@ -53,21 +53,30 @@ void CEngine::DisablePondering() {
   g_thinkingState.ClearPonderMoves();
 }
 
-void CEngine::SetWhiteToMove() {
-  position.SetSideToMove(WHITE);
-  engineIsWhite = false;
+// Naming the side already on move changes nothing but the engine's colour
+// and the mode: interfaces send it before "go", and an en passant right
+// must survive it. A real flip ends the en passant right (it belonged to
+// the other side) and starts the record afresh, as "setboard" does: the
+// moves behind it were played with the other side on move, and taking them
+// back would bring men back in the wrong colour.
+void CEngine::SetSideToMove(std::uint8_t side) {
+  if (position.sideToMove != side) {
+    position.SetSideToMove(side);
+    position.SetEnPassantFile(-1);
+    position.StartRecord();
+  }
+  engineIsWhite = side == BLACK;
   mode = MODE_FORCE;
   g_thinkingState.ClearPonderMoves();
 }
 
-void CEngine::SetBlackToMove() {
-  position.SetSideToMove(BLACK);
-  engineIsWhite = true;
-  mode = MODE_FORCE;
-  g_thinkingState.ClearPonderMoves();
-}
+void CEngine::SetWhiteToMove() { SetSideToMove(WHITE); }
+
+void CEngine::SetBlackToMove() { SetSideToMove(BLACK); }
 
 void CEngine::Go() {
+  // A refused "go" leaves the mode and colours as they were.
+  if (RefuseToThink()) return;
   mode = MODE_PLAY;
   engineIsWhite = position.sideToMove == WHITE;
   ThinkAndMove(false);

@@ -28,7 +28,7 @@ namespace generator_choice {
 template <int (*CapturesFirst)(const CPosition&, CMove*), int (*QuietAfter)(const CPosition&, CMove*)>
 inline int Pair(const CPosition& position, CMove* moves) {
   const int captures = CapturesFirst(position, moves);
-  return captures + QuietAfter(position, moves + captures);
+  return CheckedMoveCount(captures + QuietAfter(position, moves + captures));
 }
 
 }  // namespace generator_choice

@@ -272,15 +272,18 @@ int QuietMoves(const CPosition& position, CMove* moves) {
 }  // namespace
 
 int GenerateAllMovesVarnel(const CPosition& position, CMove* moves) {
-  return position.sideToMove == WHITE ? AllMoves<true>(position, moves) : AllMoves<false>(position, moves);
+  return CheckedMoveCount(position.sideToMove == WHITE ? AllMoves<true>(position, moves)
+                                                       : AllMoves<false>(position, moves));
 }
 
 int GenerateCapturesVarnel(const CPosition& position, CMove* moves) {
-  return position.sideToMove == WHITE ? Captures<true>(position, moves) : Captures<false>(position, moves);
+  return CheckedMoveCount(position.sideToMove == WHITE ? Captures<true>(position, moves)
+                                                       : Captures<false>(position, moves));
 }
 
 int GenerateNonCaptures(const CPosition& position, CMove* moves) {
-  return position.sideToMove == WHITE ? QuietMoves<true>(position, moves) : QuietMoves<false>(position, moves);
+  return CheckedMoveCount(position.sideToMove == WHITE ? QuietMoves<true>(position, moves)
+                                                       : QuietMoves<false>(position, moves));
 }
 
 int GenerateNonCapturesVarnel(const CPosition& position, CMove* moves) { return GENERATE_NON_CAPTURES(position, moves); }

@@ -88,14 +88,54 @@ TEST_F(EngineHandlerTest, FullGameRecordRefusesFurtherMoves) {
   }
   engine.UserMove("a1a2");
   EXPECT_EQ(engine.position.moveCount, MAX_GAME_PLIES);
-}
-
-TEST_F(EngineHandlerTest, BadSetboardKeepsTheGame) {
+  // Nor does the engine move; the game and the mode stay as they were.
   const std::string before = engine.position.GetFen();
-  EXPECT_FALSE(engine.SetBoard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX", "w", "KQkq", "-"));
-  EXPECT_FALSE(engine.SetBoard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP", "w", "KQkq", "-"));
+  engine.Go();
+  EXPECT_EQ(engine.position.moveCount, MAX_GAME_PLIES);
   EXPECT_EQ(engine.position.GetFen(), before);
   EXPECT_EQ(engine.mode, MODE_FORCE);
+  engine.UndoMove();
+  EXPECT_EQ(engine.position.moveCount, MAX_GAME_PLIES - 1);
+}
+
+// A refused set-up keeps the game, its record and the mode; an accepted one
+// yields a root list that holds every move, the largest included.
+TEST_F(EngineHandlerTest, SetboardTakesOnlyPositionsAGameCanReach) {
+  const struct {
+    const char* name;
+    const char* placement;
+    const char* side;
+    int rootMoves;  // legal moves when accepted, -1 when refused
+  } cases[] = {
+      {"bad letter", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX", "w", -1},
+      {"short placement", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP", "w", -1},
+      {"21 queens, 267 pseudo-legal moves", "BQQQQQQB/Q6Q/Q6Q/Q6Q/Q6Q/Q6Q/BR5Q/kBQQQKQB", "w", -1},
+      {"17 men", "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKBNR", "w", -1},
+      {"nine white pawns", "4k3/8/8/8/8/P7/PPPPPPPP/4K3", "w", -1},
+      {"nine black pawns", "4k3/pppppppp/7p/8/8/8/8/4K3", "b", -1},
+      {"second queen beside eight pawns", "4k3/8/8/8/8/8/PPPPPPPP/2QQK3", "w", -1},
+      {"third black knight beside eight pawns", "nnn1k3/pppppppp/8/8/8/8/8/4K3", "b", -1},
+      {"trailing slash", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/", "w", 20},
+      {"three bishops beside seven pawns", "4k3/8/8/8/8/8/1PPPPPPP/1BB1KB2", "b", 5},
+      {"218 legal moves", "R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1", "w", 218},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto fresh = std::make_unique<CEngine>();
+    Prepare(*fresh);
+    const std::string before = fresh->position.GetFen();
+    const bool accepted = fresh->SetBoard(c.placement, c.side, "-", "-");
+    EXPECT_EQ(accepted, c.rootMoves >= 0);
+    EXPECT_EQ(fresh->mode, MODE_FORCE);
+    if (!accepted) {
+      EXPECT_EQ(fresh->position.GetFen(), before);
+      EXPECT_EQ(fresh->position.moveCount, 1);
+      continue;
+    }
+    fresh->PrepareRootSearch();
+    EXPECT_EQ(fresh->rootSearch.GenerateRootMoves(), 3);
+    EXPECT_EQ(fresh->rootSearch.rootMoveCount, c.rootMoves);
+  }
 }
 
 TEST_F(EngineHandlerTest, UndoInPlayModeGoesToForceModeAndFlipsTheColour) {

@@ -267,12 +267,13 @@ TEST_F(SaveGameTest, GameFromASetUpPositionReplaysFromItsFen) {
   EXPECT_EQ(game.position->GetFen(), engine->position.GetFen());
 }
 
-TEST_F(SaveGameTest, RecordWithAForcedSideToMoveIsSavedAsItsPosition) {
+TEST_F(SaveGameTest, RecordWithAForcedSideToMoveStartsAtTheFlip) {
   Play({"e2e4"});
   engine->SetWhiteToMove();  // white moves twice in a row from here
   Play({"d2d4"});
   const CReadGame game = ReadBack(Save());
-  EXPECT_EQ(game.moves, 0);
+  EXPECT_EQ(game.tags.at("FEN"), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1");
+  EXPECT_EQ(game.moves, 1);
   EXPECT_EQ(game.position->GetFen(), engine->position.GetFen());
 }
 
