@@ -48,7 +48,7 @@ void CEngine::ExecuteCommand(const std::string& line) {
     mode = MODE_ANALYZE;
     ThinkAndMove(false);
   } else if (is("annotate", 5)) {
-    AnnotateGame(words[1], words[2], AtoI(words[3]), AtoI(words[4]));
+    RunSearchingTool([&] { AnnotateGame(words[1], words[2], AtoI(words[3]), AtoI(words[4])); });
   } else if (is("black", 1)) {
     SetBlackToMove();
   } else if (HAS_ICS && is("computer", 1)) {
@@ -114,7 +114,7 @@ void CEngine::ExecuteCommand(const std::string& line) {
   } else if (HAS_TEST_COMMANDS && is("test_generators", 1)) {
     TestGenerators();
   } else if (HAS_TEST_COMMANDS && is("test_epd", 4)) {
-    TestEpd(words[1], AtoI(words[2]), AtoI(words[3]));
+    RunSearchingTool([&] { TestEpd(words[1], AtoI(words[2]), AtoI(words[3])); });
   } else {
     PrintForPerson("Bad command: " + line);
   }

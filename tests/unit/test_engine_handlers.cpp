@@ -131,7 +131,7 @@ TEST(EngineDeathTest, NewGameNeverClearsAQuitAlreadyRead) {
       {
         InitTables();
         CEngine engine;
-        g_thinkingState.RequestQuit();
+        g_thinkingState.RequestQuit(g_moveTimer);
         engine.NewGame();
         g_thinkingState.SetPondering(true);
         std::exit(g_thinkingState.IsQuitRequested() && !g_thinkingState.IsPondering() ? 0 : 1);
