@@ -26,10 +26,12 @@ class CEngine {
   // --- Fields ----------------------------------------------------------
   CPosition position;
   int movesPerControl = 0;  // 0: incremental or sudden-death play
-  int baseTime = 0;         // seconds
-  int increment = 0;        // seconds per move
-  int ownClock = 0;         // seconds
-  int opponentClock = 0;    // seconds; 0 until the interface tells
+  // Clocks in 64 bits from parsing on: the interface may send any int, and
+  // minutes become seconds, seconds milliseconds.
+  std::int64_t baseTime = 0;       // seconds
+  std::int64_t increment = 0;      // seconds per move
+  std::int64_t ownClock = 0;       // seconds
+  std::int64_t opponentClock = 0;  // seconds; 0 until the interface tells
   int mode = MODE_PLAY;     // EngineMode
   bool xboardMode = false;  // first input line was "xboard"
   bool postThinking = true;

@@ -32,7 +32,7 @@ bool IsInsufficientMaterial(const CPosition& position) {
   return position.minorCount[WHITE_INDEX] + position.minorCount[BLACK_INDEX] == 1;
 }
 
-std::int64_t MoveTimeCap(int ownClockSeconds) {
+std::int64_t MoveTimeCap(std::int64_t ownClockSeconds) {
   const std::int64_t left = std::max<std::int64_t>(ownClockSeconds, 0) * 1000;
   // Keep a quarter of a short clock (at least 250 ms) for the interface's
   // and the operating system's delays; never answer with less than 20 ms.

@@ -16,10 +16,10 @@ bool IsFiftyMoveDraw(const CPosition& position);
 bool IsInsufficientMaterial(const CPosition& position);
 
 struct CTimeControl {
-  int movesPerControl = 0;  // 0: incremental or sudden death
-  int increment = 0;        // seconds
-  int ownClock = 0;         // seconds left on the engine's clock
-  int opponentClock = 0;    // seconds; 0 or less while unknown
+  int movesPerControl = 0;          // 0: incremental or sudden death
+  std::int64_t increment = 0;       // seconds
+  std::int64_t ownClock = 0;        // seconds left on the engine's clock
+  std::int64_t opponentClock = 0;   // seconds; 0 or less while unknown
   bool ponderEnabled = false;
   bool analyzing = false;   // analysis runs until a stop line
   int moveCount = 0;        // half-moves played in the game
@@ -31,4 +31,4 @@ struct CTimeControl {
 std::int64_t ComputeMoveTime(const CTimeControl& control);
 
 // The safety cap on its own, for tests.
-std::int64_t MoveTimeCap(int ownClockSeconds);
+std::int64_t MoveTimeCap(std::int64_t ownClockSeconds);
