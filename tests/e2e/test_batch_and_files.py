@@ -174,6 +174,13 @@ class SpecialFilesTest(unittest.TestCase):
                     self.assertFalse(engine.exists("out.txt"))
 
 
+def make_null_device(engine):
+    try:
+        os.mknod(engine.path("null"), 0o666 | stat.S_IFCHR, os.makedev(1, 3))
+    except PermissionError:
+        raise unittest.SkipTest("no permission to make a device node")
+
+
 class WriteTargetsTest(unittest.TestCase):
     """save_game and annotate write to what a name stands for without
     replacing it."""
@@ -187,7 +194,9 @@ class WriteTargetsTest(unittest.TestCase):
              "link.pgn", "real.pgn", "The PGN file has been created."),
             ("private file", lambda e: (e.write("real.pgn", "old"), os.chmod(e.path("real.pgn"), 0o600)),
              "real.pgn", "real.pgn", "The PGN file has been created."),
-            ("device", lambda e: None, "/dev/null", None, "The PGN file has been created."),
+            # A node of the null device of its own: the system's is never
+            # put at risk by a program that would replace it.
+            ("device", make_null_device, "null", None, "The PGN file has been created."),
             ("directory", lambda e: os.mkdir(e.path("folder")), "folder", None,
              "Error while creating the file folder."),
         ]

@@ -25,6 +25,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -228,14 +229,19 @@ TEST(ReplacingFileTest, LinksAreFollowedAndPermissionsKept) {
 }
 
 // A FIFO or a device is written straight into, never replaced by a file.
+// The device is a node of its own in the scratch directory (the system's
+// null device is never put at risk): made where the test may make nodes.
 TEST(ReplacingFileTest, SpecialFilesAreWrittenIntoNotReplaced) {
-  CReplacingFile null;
-  ASSERT_TRUE(null.Open("/dev/null"));
-  null.Write("x\n");
-  EXPECT_TRUE(null.Commit());
-  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
-
   ScratchDirectory scratch;
+  const std::string device = scratch.File("null");
+  if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0) {
+    CReplacingFile null;
+    ASSERT_TRUE(null.Open(device));
+    null.Write("x\n");
+    EXPECT_TRUE(null.Commit());
+    EXPECT_TRUE(std::filesystem::is_character_file(device));
+  }
+
   const std::string fifo = scratch.File("pipe");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   CReplacingFile noReader;
