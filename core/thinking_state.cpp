@@ -31,10 +31,21 @@ void CThinkingState::SetPondering(bool value) {
   ponderActive_ = value;
 }
 
-void CThinkingState::RequestQuit() {
+void CThinkingState::RequestQuit(CMoveTimer& timer) {
   platform::LockGuard guard(lock_);
   quitRequested_ = true;
   ponderActive_ = false;
+  if (!toolRunning_) timer.RequestStop();
+}
+
+void CThinkingState::SetToolRunning(bool value) {
+  platform::LockGuard guard(lock_);
+  toolRunning_ = value;
+}
+
+bool CThinkingState::QuitEndsSearches() {
+  platform::LockGuard guard(lock_);
+  return quitRequested_ && !toolRunning_;
 }
 
 bool CThinkingState::IsQuitRequested() {
@@ -70,9 +81,10 @@ void CMoveTimer::Start(std::int64_t allotmentMs) {
   iterationStart = 0;
   stopAfterThird.store(false, std::memory_order_relaxed);
   stopNow.store(false, std::memory_order_relaxed);
-  // Once "quit" has been read it is waiting in the queue: a search begun by
-  // an earlier line must end at its first poll instead of running its time.
-  // Cleared first, tested second: a quit arriving in between still leaves
-  // the input thread's own store of true as the last one.
-  if (g_thinkingState.IsQuitRequested()) RequestStop();
+  // Once "quit" has been read it is waiting in the queue: a game search,
+  // ponder or analysis begun by an earlier line must end at its first poll
+  // instead of running its time. A tool command's searches are exempt: the
+  // tool finishes before the quit is taken. Cleared first, tested second: a
+  // quit arriving in between stores its own stop after the clear.
+  if (g_thinkingState.QuitEndsSearches()) RequestStop();
 }

@@ -14,14 +14,26 @@
 #include "core/move.h"
 #include "core/release.h"
 
+struct CMoveTimer;
+
 class CThinkingState {
  public:
   void Reset();             // all moves 0, not pondering; quit stays requested once seen
   void ClearPonderMoves();  // predicted reply and ponder answer := 0
   bool IsPondering();
   void SetPondering(bool value);  // true is ignored once quit was requested
-  void RequestQuit();             // sets quitRequested and ends pondering
+  // Sets quitRequested, ends pondering and stops the search running on
+  // `timer`, except a tool command's: those run to their end on their own
+  // time, and the program ends after the tool. Decided and stored under the
+  // lock, so a tool run that begins at the same moment never sees the stop.
+  void RequestQuit(CMoveTimer& timer);
   bool IsQuitRequested();
+  // Brackets a tool command (test_epd, annotate) that searches positions of
+  // its own; other stop lines still end its single searches.
+  void SetToolRunning(bool value);
+  // Quit was read and no tool command runs: a search begun now is to end at
+  // its first poll.
+  bool QuitEndsSearches();
   CMove GetPredictedMove();
   void SetPredictedMove(CMove move);
   CMove GetPonderBestMove();
@@ -33,6 +45,7 @@ class CThinkingState {
   CMove ponderBestMove_;
   bool ponderActive_ = false;
   bool quitRequested_ = false;
+  bool toolRunning_ = false;
 };
 
 struct CMoveTimer {
@@ -44,7 +57,8 @@ struct CMoveTimer {
   std::atomic<bool> stopAfterThird{false};
 
   // Arms the timer for a search of `allotment` milliseconds from now and
-  // clears both stop flags.
+  // clears both stop flags; raises stopNow again when quit ends searches
+  // (CThinkingState::QuitEndsSearches).
   void Start(std::int64_t allotmentMs);
   void RequestStop() { stopNow.store(true, std::memory_order_relaxed); }
   bool StopRequested() const { return stopNow.load(std::memory_order_relaxed); }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 
 #include "core/log.h"
+#include "platform/files.h"
 
 COpeningBook g_openingBook;
 
@@ -31,9 +31,11 @@ COpeningBook::COpeningBook(const std::string& name) {
 BookLoadResult COpeningBook::Load(const std::string& name) {
   entries.clear();
   index_.clear();
-  std::ifstream file(name, std::ios::binary);
-  if (!file) return BookLoadResult::MISSING;
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // Anything but a regular file (a directory, a device, a FIFO) counts as
+  // missing: start-up's listing names it as such.
+  std::string contents;
+  if (platform::ReadRegularFile(name, contents) != platform::FileReadResult::READ) return BookLoadResult::MISSING;
+  const std::vector<unsigned char> bytes(contents.begin(), contents.end());
   std::string why;
   BookLoadResult result = LoadFromBytes(bytes, &why);
   if (result == BookLoadResult::MALFORMED) {

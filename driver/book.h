@@ -49,8 +49,9 @@ class COpeningBook {
   // Loads the file when the name is not empty (see Load).
   explicit COpeningBook(const std::string& name);
 
-  // Replaces the contents by the file's. A missing file gives an empty book
-  // silently (start-up reports it on its own). A file that is too short for
+  // Replaces the contents by the file's. A missing file, or a name that is
+  // no regular file, gives an empty book silently (start-up reports it on
+  // its own); reading never goes past the file's size. A file that is too short for
   // its count, or whose records are out of order, would give wrong answers:
   // the book is left empty and one log line says why.
   BookLoadResult Load(const std::string& name);

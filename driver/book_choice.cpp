@@ -40,7 +40,7 @@ int BookWeightOfMove(const COpeningBook& book, const CHints* hints, bool useHint
   return book.GetWeight(keyAfter);
 }
 
-int FilterBookMoves(CMove* moves, int* weights, int& count) {
+std::int64_t FilterBookMoves(CMove* moves, int* weights, int& count) {
   if (count <= 0) return 0;
   std::int64_t total = 0;
   for (int i = 0; i < count; ++i) total += weights[i];
@@ -62,7 +62,7 @@ int FilterBookMoves(CMove* moves, int* weights, int& count) {
     ++kept;
   }
   count = kept;
-  return static_cast<int>(total);
+  return total;
 }
 
 void SortBookMoves(CMove* moves, int* weights, int count) {
@@ -80,11 +80,11 @@ void SortBookMoves(CMove* moves, int* weights, int count) {
   }
 }
 
-std::string FormatBookMoves(CPosition& game, const CMove* moves, const int* weights, int count, int total) {
+std::string FormatBookMoves(CPosition& game, const CMove* moves, const int* weights, int count, std::int64_t total) {
   std::string text = "Book moves:";
   for (int i = 0; i < count; ++i) {
     if (i > 0) text += ",";
-    const long long percent = static_cast<long long>(weights[i]) * 100 / total;
+    const std::int64_t percent = std::int64_t{weights[i]} * 100 / total;
     // Appended piece by piece: g++ 12 at -O3 warns falsely on literal + string.
     text += ' ';
     text += game.MoveToSan(moves[i], true);
@@ -97,9 +97,9 @@ std::string FormatBookMoves(CPosition& game, const CMove* moves, const int* weig
   return text;
 }
 
-int PickBookIndex(const int* weights, int count, int total, int r) {
+int PickBookIndex(const int* weights, int count, std::int64_t total, int r) {
   // x = floor(r / 32768 * total), so 0 <= x < total.
-  const std::int64_t x = (static_cast<std::int64_t>(r) * total) >> 15;
+  const std::int64_t x = (std::int64_t{r} * total) >> 15;
   std::int64_t sum = 0;
   for (int i = 0; i < count; ++i) {
     sum += weights[i];
@@ -122,7 +122,7 @@ CMove ChooseBookMoveIn(CBookChoiceContext& context) {
   if (game.moveCount != 0 && context.book->GetWeight(game.hashKey) <= 0) return CMove();
 
   int& count = *context.rootMoveCount;
-  const int total = FilterBookMoves(context.rootMoves, context.bookWeights, count);
+  const std::int64_t total = FilterBookMoves(context.rootMoves, context.bookWeights, count);
   if (total <= 0) return CMove();
   SortBookMoves(context.rootMoves, context.bookWeights, count);
 

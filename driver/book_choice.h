@@ -5,6 +5,7 @@
 // many games of the book's collection reached the position after each move.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/move.h"
@@ -44,18 +45,19 @@ CMove ChooseBookMoveIn(CBookChoiceContext& context);
 // Pieces of the choice, exposed for tests.
 // Drops rare moves and moves of weight 0 (order kept) and returns the total
 // weight of the moves left; 0 when none is left, and then the list of moves
-// is left as it was.
-int FilterBookMoves(CMove* moves, int* weights, int& count);
+// is left as it was. The total is 64 bits wide: each weight may be as large
+// as an int.
+std::int64_t FilterBookMoves(CMove* moves, int* weights, int& count);
 // Heavier first; equal weights keep their order.
 void SortBookMoves(CMove* moves, int* weights, int count);
 // "Book moves: d4 (62%, 310), e4 (37%, 188)".
-std::string FormatBookMoves(CPosition& game, const CMove* moves, const int* weights, int count, int total);
+std::string FormatBookMoves(CPosition& game, const CMove* moves, const int* weights, int count, std::int64_t total);
 // Shows the "Book moves:" text: on the console with the post flag (in
 // xboard mode as a thinking line from 8.32 on), in the log, and as a tell
 // in xboard and ICS mode.
 void AnnounceBookMoves(const CBookChoiceContext& context, const std::string& text);
 // The index that the random value r (0..32767) picks.
-int PickBookIndex(const int* weights, int count, int total, int r);
+int PickBookIndex(const int* weights, int count, std::int64_t total, int r);
 
 // Root-search hooks: the choice on the engine's root search, and the weight
 // of a root move while the root list is generated (from g_openingBook and

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,7 @@ void CEngine::ExecuteCommand(const std::string& line) {
     mode = MODE_ANALYZE;
     ThinkAndMove(false);
   } else if (is("annotate", 5)) {
-    AnnotateGame(words[1], words[2], AtoI(words[3]), AtoI(words[4]));
+    RunSearchingTool([&] { AnnotateGame(words[1], words[2], AtoI(words[3]), AtoI(words[4])); });
   } else if (is("black", 1)) {
     SetBlackToMove();
   } else if (HAS_ICS && is("computer", 1)) {
@@ -69,7 +70,7 @@ void CEngine::ExecuteCommand(const std::string& line) {
     icsMode = words[1] != "-";
   } else if (is("level", 4)) {
     movesPerControl = AtoI(words[1]);
-    baseTime = AtoI(words[2]) * 60;
+    baseTime = std::int64_t{AtoI(words[2])} * 60;
     increment = AtoI(words[3]);
     ownClock = baseTime;
     opponentClock = 0;
@@ -80,7 +81,7 @@ void CEngine::ExecuteCommand(const std::string& line) {
   } else if (is("otim", 2)) {
     SetOpponentClock(AtoI(words[1]));
   } else if (is("otim", 3)) {
-    opponentClock = AtoI(words[1]) * 60 + AtoI(words[2]);
+    opponentClock = std::int64_t{AtoI(words[1])} * 60 + AtoI(words[2]);
   } else if (is("ping", 2)) {
     SendPong(words[1]);
   } else if (is("post", 1)) {
@@ -96,7 +97,7 @@ void CEngine::ExecuteCommand(const std::string& line) {
   } else if (is("time", 2)) {
     ownClock = AtoI(words[1]) / 100;
   } else if (is("time", 3)) {
-    ownClock = AtoI(words[1]) * 60 + AtoI(words[2]);
+    ownClock = std::int64_t{AtoI(words[1])} * 60 + AtoI(words[2]);
   } else if (is("undo", 1)) {
     UndoMove();
   } else if (is("usermove", 2)) {
@@ -114,7 +115,7 @@ void CEngine::ExecuteCommand(const std::string& line) {
   } else if (HAS_TEST_COMMANDS && is("test_generators", 1)) {
     TestGenerators();
   } else if (HAS_TEST_COMMANDS && is("test_epd", 4)) {
-    TestEpd(words[1], AtoI(words[2]), AtoI(words[3]));
+    RunSearchingTool([&] { TestEpd(words[1], AtoI(words[2]), AtoI(words[3])); });
   } else {
     PrintForPerson("Bad command: " + line);
   }

@@ -1,11 +1,10 @@
 #include "driver/config.h"
 
-#include <filesystem>
-#include <fstream>
-#include <system_error>
+#include <sstream>
 #include <utility>
 
 #include "core/text.h"
+#include "platform/files.h"
 
 CConfiguration g_configuration;
 
@@ -47,8 +46,10 @@ bool IsSwitchOn(const std::string& value) { return value == "on"; }
 
 bool IsPonderingHard(const std::string& value) { return value == "hard"; }
 
-void ReadFileLines(const std::string& fileName, std::vector<std::string>& lines) {
-  std::ifstream file(fileName);
+bool ReadFileLines(const std::string& fileName, std::vector<std::string>& lines) {
+  std::string contents;
+  if (platform::ReadRegularFile(fileName, contents) != platform::FileReadResult::READ) return false;
+  std::istringstream file(std::move(contents));
   std::string line;
   while (std::getline(file, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -57,12 +58,7 @@ void ReadFileLines(const std::string& fileName, std::vector<std::string>& lines)
     if (line.size() >= MAX_FILE_LINE_LENGTH) break;
     if (!line.empty()) lines.push_back(std::move(line));
   }
+  return true;
 }
 
-bool FileExists(const std::string& fileName) {
-  // A directory opens on Linux but holds no lines or records.
-  std::error_code error;
-  if (std::filesystem::is_directory(fileName, error)) return false;
-  std::ifstream file(fileName);
-  return file.is_open();
-}
+bool FileExists(const std::string& fileName) { return platform::IsReadableRegularFile(fileName); }

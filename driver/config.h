@@ -46,8 +46,10 @@ bool IsPonderingHard(const std::string& value);
 // Appends every non-empty line of a text file, without its line end (a
 // trailing "\r" is dropped too, so CRLF files read the same). A line of
 // MAX_FILE_LINE_LENGTH characters or more ends the reading; the lines
-// before it are kept. Nothing is appended when the file cannot be opened.
-void ReadFileLines(const std::string& fileName, std::vector<std::string>& lines);
+// before it are kept. Only a regular file is read (FileExists); false, with
+// nothing appended, for anything else.
+bool ReadFileLines(const std::string& fileName, std::vector<std::string>& lines);
 
-// The file can be opened for reading.
+// The name is a regular file that can be opened for reading. A directory,
+// a device or a FIFO holds no lines or records to read.
 bool FileExists(const std::string& fileName);

@@ -22,7 +22,7 @@ CEngine::CEngine() {
   icsMode = false;
   ConfigureRootSearch();
   g_giveUpMargin = g_configuration.GetInt("give_up_margin", DEFAULT_GIVE_UP_MARGIN);
-  baseTime = minutes * 60;
+  baseTime = std::int64_t{minutes} * 60;
   ownClock = baseTime;
   opponentClock = 0;
   NewGame();

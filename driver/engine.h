@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/move.h"
@@ -25,10 +26,12 @@ class CEngine {
   // --- Fields ----------------------------------------------------------
   CPosition position;
   int movesPerControl = 0;  // 0: incremental or sudden-death play
-  int baseTime = 0;         // seconds
-  int increment = 0;        // seconds per move
-  int ownClock = 0;         // seconds
-  int opponentClock = 0;    // seconds; 0 until the interface tells
+  // Clocks in 64 bits from parsing on: the interface may send any int, and
+  // minutes become seconds, seconds milliseconds.
+  std::int64_t baseTime = 0;       // seconds
+  std::int64_t increment = 0;      // seconds per move
+  std::int64_t ownClock = 0;       // seconds
+  std::int64_t opponentClock = 0;  // seconds; 0 until the interface tells
   int mode = MODE_PLAY;     // EngineMode
   bool xboardMode = false;  // first input line was "xboard"
   bool postThinking = true;
@@ -44,6 +47,9 @@ class CEngine {
   // Key of the position the last ponder answer was searched in: the answer
   // is played only in that position.
   HashKey ponderKey = 0;
+  // A tool command that searches positions of its own is running
+  // (RunSearchingTool): its set-ups start no analysis.
+  bool toolRunning = false;
 
   // --- command_loop.cpp: the loop and its dispatch ---------------------
   // Returns once the line "quit" has been taken.
@@ -98,6 +104,11 @@ class CEngine {
   void AnnounceResult(const std::string& text);
 
   // --- tool commands -------------------------------------------------
+  // Runs annotate or test_epd. The tool runs to its end on its own time: a
+  // quit read meanwhile is taken only afterwards (other stop lines still end
+  // its single searches). Its set-ups start no analysis; in analyze mode the
+  // analysis resumes on the position the tool leaves.
+  void RunSearchingTool(const std::function<void()>& tool);
   void AnnotateGame(const std::string& inputFile, const std::string& outputFile, int searchMs, int margin);
   void SaveGame(const std::string& fileName);
   void TestGenerators();

@@ -126,12 +126,15 @@ bool CEngine::ResignIfLost() {
 void CEngine::UpdateOwnClock(std::int64_t start) {
   if (movesPerControl == 0 || (position.moveCount / 2) % movesPerControl != 0) {
     const std::int64_t spent = (platform::Ticks() - start + 500) / 1000;
-    ownClock = static_cast<int>(std::max<std::int64_t>(ownClock - spent, -2147483647));
+    ownClock -= spent;
   } else {
     ownClock = baseTime;
   }
   if (CLOCK_ADDS_INCREMENT && movesPerControl == 0) ownClock += increment;
-  PrintForPerson("On my clock is: " + IntToString(ownClock / 60) + "min. " + IntToString(ownClock % 60) + "s.");
+  // A clock set below zero ("time" with a negative value) has run out: the
+  // report shows it empty rather than as negative minutes and seconds.
+  const std::int64_t shown = std::max<std::int64_t>(ownClock, 0);
+  PrintForPerson("On my clock is: " + IntToString(shown / 60) + "min. " + IntToString(shown % 60) + "s.");
   PrintForPerson("If there is a difference use the time command to correct the remaining time.");
 }
 

@@ -68,8 +68,8 @@ void HandleMoveLine(std::string& line) {
 
 void FinishWithQuit() {
   g_commandQueue.Put(QUIT_LINE, DrainWhileFull);
-  g_thinkingState.RequestQuit();  // also ends pondering, for good
-  g_moveTimer.RequestStop();
+  // Ends pondering for good, and the running search unless it is a tool's.
+  g_thinkingState.RequestQuit(g_moveTimer);
   // Queued twice: the command loop stops at the first; the second keeps a
   // later Get from waiting forever.
   g_commandQueue.Put(QUIT_LINE, DrainWhileFull);

@@ -25,6 +25,8 @@ bool CEngine::SetBoard(const std::string& placement, const std::string& side, co
   DisplayBoard();
   ResetSearchTables(position, false);
   g_transpTable.Clear();
-  if (mode == MODE_ANALYZE) ThinkAndMove(false);
+  // A tool's own set-ups are no positions to analyse; the tool resumes the
+  // analysis once it is done.
+  if (mode == MODE_ANALYZE && !toolRunning) ThinkAndMove(false);
   return true;
 }

@@ -1,7 +1,5 @@
 // "annotate": searches every position of a recorded game and comments the
 // moves that the engine finds clearly worse than its own choice.
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +13,7 @@
 #include "driver/pgn_reduce.h"
 #include "driver/release_search.h"
 #include "driver/replacing_file.h"
+#include "platform/files.h"
 #include "releases/r7_51/generator_choice.h"
 
 namespace {
@@ -23,20 +22,13 @@ namespace {
 constexpr int MISTAKE_LOSS = 100;
 constexpr int BLUNDER_LOSS = 200;
 
-bool ReadWholeFile(const std::string& name, std::string& text) {
-  std::ifstream file(name, std::ios::binary);
-  if (!file.is_open()) return false;
-  text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return !file.bad();
-}
-
 }  // namespace
 
 // Every position is searched with the single-move shortcut off, so that an
 // only move still gets a score to measure the next move against.
 void CEngine::AnnotateGame(const std::string& inputFile, const std::string& outputFile, int searchMs, int margin) {
   std::string text;
-  if (!ReadWholeFile(inputFile, text)) {
+  if (platform::ReadRegularFile(inputFile, text) != platform::FileReadResult::READ) {
     PrintAndLog("Error while opening the file " + inputFile + ".");
     return;
   }

@@ -13,12 +13,11 @@
 #include "platform/clock.h"
 
 void CEngine::TestEpd(const std::string& fileName, int searchMs, int pauseMs) {
-  if (!FileExists(fileName)) {
+  std::vector<std::string> lines;
+  if (!ReadFileLines(fileName, lines)) {
     PrintAndLog("Error while opening the file " + fileName + ".");
     return;
   }
-  std::vector<std::string> lines;
-  ReadFileLines(fileName, lines);
   // Every position gets the full time: the time rules of a game would cut
   // searches short and make the results depend on them.
   const bool savedOptimizeTime = rootSearch.optimizeTime;

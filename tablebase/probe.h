@@ -24,6 +24,19 @@ struct CTablebaseProbe {
   int epSquare;          // handed to the index function, or -1
 };
 
+// The values a table holds (docs/tablebase-format.md): 0, a mate in n
+// moves as TB_MATE_BASE - n and mated after k moves as TB_MATED_BASE + k,
+// with n from 1 and k from 0 up to TB_MAX_MATE_MOVES. No table of six men or
+// fewer needs a mate that long, so anything else is damage: between the two
+// ranges (but 0) or beyond them.
+inline constexpr int TB_MATE_BASE = 32767;
+inline constexpr int TB_MATED_BASE = -32766;
+inline constexpr int TB_MAX_MATE_MOVES = 1000;
+constexpr bool IsPossibleTableValue(int value) {
+  return value == 0 || (value >= TB_MATE_BASE - TB_MAX_MATE_MOVES && value < TB_MATE_BASE) ||
+         (value >= TB_MATED_BASE && value <= TB_MATED_BASE + TB_MAX_MATE_MOVES);
+}
+
 // Stored value -> engine score from the point of view of the table's side to
 // move. Wins count down from the mate score two points per move; the
 // releases up to 8.32 had their mate scores 8 points higher.
@@ -49,7 +62,9 @@ TableIndex ComputeProbeIndex(const CTablebaseProbe& probe);
 // false when its table, side or value cannot be read.
 bool ProbeTablebase(const CPosition& position, int& score);
 // Reads and converts one stored value; the score is from the point of view
-// of the table's white side.
+// of the table's white side. A value no table can hold reads as not
+// available (false), so the search decides; the first one of each table
+// and side is logged.
 bool ProbeTableScore(int tableId, TableIndex index, bool side, int& score);
 
 // Registers the tables in a ';'-separated directory list and returns the

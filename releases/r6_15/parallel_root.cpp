@@ -234,7 +234,7 @@ CMove ChooseFromBook(CRootSearch& root) {
   if (!inBookPhase || game.IsRepetition() || root.rootMoveCount <= 0) return CMove();
   if (game.moveCount != 0 && g_openingBook.GetWeight(game.hashKey) <= 0) return CMove();
 
-  const int total = FilterBookMoves(root.rootMoves, root.bookWeights, root.rootMoveCount);
+  const std::int64_t total = FilterBookMoves(root.rootMoves, root.bookWeights, root.rootMoveCount);
   if (total <= 0) return CMove();
   CBookChoiceContext context;
   context.game = &game;
@@ -249,7 +249,7 @@ CMove ChooseFromBook(CRootSearch& root) {
     return CMove();
   }
   const int high = BookRandom();
-  const int r = static_cast<int>((static_cast<long long>(high) * (BOOK_RANDOM_MAX + 1) + BookRandom()) % total);
+  const std::int64_t r = (static_cast<std::int64_t>(high) * (BOOK_RANDOM_MAX + 1) + BookRandom()) % total;
   long long sum = 0;
   for (int i = 0; i < root.rootMoveCount; ++i) {
     sum += root.bookWeights[i];

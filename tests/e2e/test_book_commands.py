@@ -2,6 +2,7 @@
 file that cannot be trusted."""
 
 import os
+import re
 import struct
 import sys
 import unittest
@@ -79,6 +80,33 @@ class BookCommandsTest(unittest.TestCase):
             result = engine.run("xboard\npost\ncreate_opening_book games.txt new.bk\nnew\ngo\nquit\n")
             self.assertIn("0 0 0 0 Book moves: d4 (100%, 3)", result.lines)
             self.assertIn("move d2d4", result.lines)
+
+    def test_weights_past_the_int_range(self):
+        # A book built here, then given weights whose sum no int holds: the
+        # line must still show each move's true share.
+        games = "e4 e5\n" * 3 + "d4 d5\n" * 3
+        huge = [2100000000, 1900000000, 1700000000, 1500000000]
+        for release in built_releases():
+            with self.subTest(release=release), EngineRun(release=release, files={"games.txt": games}) as engine:
+                engine.run("create_opening_book games.txt huge.bk\nquit\n")
+                data = bytearray(read_bytes(engine, "huge.bk"))
+                self.assertEqual(len(book_records(bytes(data))), 4)
+                for i, weight in enumerate(huge):
+                    struct.pack_into("<i", data, 4 + 16 * i + 8, weight)
+                engine.write("huge.bk", bytes(data))
+                engine.write("Orvex.ini", "opening_book=huge.bk\nuse_hints=off\nhints=0\n")
+                result = engine.run("xboard\npost\nnew\ngo\nquit\n")
+                self.assertEqual(result.returncode, 0)
+                lines = [line for line in result.lines if "Book moves:" in line]
+                self.assertEqual(len(lines), 1, result.stdout[-2000:])
+                shown = re.findall(r" (\w+) \((\d+)%, (\d+)\)", lines[0])
+                self.assertEqual(sorted(move for move, _, _ in shown), ["d4", "e4"])
+                total = sum(int(weight) for _, _, weight in shown)
+                self.assertGreater(total, 2**31 - 1)
+                for move, percent, weight in shown:
+                    self.assertIn(int(weight), huge)
+                    self.assertEqual(int(percent), int(weight) * 100 // total, lines[0])
+                self.assertTrue({"move e2e4", "move d2d4"} & set(result.lines), result.stdout[-2000:])
 
     def test_hint_in_the_initial_position(self):
         # With the hints on, the first move needs no book at all.

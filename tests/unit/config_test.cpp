@@ -6,6 +6,8 @@
 #include "driver/config.h"
 #include "test_files.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 // One file that exercises every line rule at once; each expectation below
@@ -130,6 +132,22 @@ TEST_F(ConfigurationTest, FileExists) {
   EXPECT_TRUE(FileExists(scratch_.Write("present.bk", "")));
   EXPECT_FALSE(FileExists(scratch_.File("absent.bk")));
   EXPECT_FALSE(FileExists(scratch_.File("")));  // the scratch directory itself
+}
+
+// Only regular files are read: a directory cannot be, /dev/zero never ends
+// and a FIFO would block the reader until a writer comes.
+TEST_F(ConfigurationTest, OnlyRegularFilesAreRead) {
+  const std::string fifo = scratch_.File("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& name : {scratch_.File(""), std::string("/dev/zero"), fifo}) {
+    std::vector<std::string> lines = {"kept"};
+    EXPECT_FALSE(FileExists(name)) << name;
+    EXPECT_FALSE(ReadFileLines(name, lines)) << name;
+    EXPECT_EQ(lines, std::vector<std::string>{"kept"}) << name;
+  }
+  std::vector<std::string> lines;
+  EXPECT_TRUE(ReadFileLines(scratch_.Write("one.txt", "e4"), lines));
+  EXPECT_EQ(lines, std::vector<std::string>{"e4"});
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The engine's choice of a hinted or book move at the root.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <algorithm>
 #include <set>
 #include <string>
@@ -187,6 +189,34 @@ TEST_F(BookChoice, PickBoundaries) {
   EXPECT_EQ(PickBookIndex(weights, 2, 4, 24575), 0);
   EXPECT_EQ(PickBookIndex(weights, 2, 4, 24576), 1);
   EXPECT_EQ(PickBookIndex(weights, 2, 4, 32767), 1);
+}
+
+// Weights as large as the file allows: the total passes the int range, and
+// the line and the choice must still see each move's true share.
+TEST_F(BookChoice, HugeWeightsAreSummedWide) {
+  auto game = StartPosition();
+  const COpeningBook book = BookOf({{KeyAfter("d2d4"), 2000000000}, {KeyAfter("e2e4"), 1000000000}});
+  std::set<std::string> chosen;
+  for (int i = 0; i < 60; ++i) {
+    Root root(*game, book, false);
+    std::string output;
+    const CMove move = root.Choose(&output);
+    EXPECT_EQ(output, "Book moves: d4 (66%, 2000000000), e4 (33%, 1000000000)\n");
+    chosen.insert(game->MoveToSan(move, false));
+  }
+  EXPECT_EQ(chosen, (std::set<std::string>{"d4", "e4"})) << "both moves are played, not always the first";
+
+  const int weights[] = {INT_MAX, INT_MAX, INT_MAX};
+  const std::int64_t total = 3 * std::int64_t{INT_MAX};
+  EXPECT_EQ(PickBookIndex(weights, 3, total, 0), 0);
+  EXPECT_EQ(PickBookIndex(weights, 3, total, 10922), 0);
+  EXPECT_EQ(PickBookIndex(weights, 3, total, 10923), 1);
+  EXPECT_EQ(PickBookIndex(weights, 3, total, 32767), 2);
+  CMove moves[3] = {CMove::Make(D2, D4, PAWN), CMove::Make(E2, E4, PAWN), CMove::Make(C2, C4, PAWN)};
+  int filtered[3] = {INT_MAX, INT_MAX, INT_MAX};
+  int count = 3;
+  EXPECT_EQ(FilterBookMoves(moves, filtered, count), total);
+  EXPECT_EQ(count, 3);
 }
 
 TEST_F(BookChoice, RandomValuesStayInFifteenBits) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -165,13 +167,44 @@ TEST_F(EngineHandlerTest, NewGameResetsTheGameButNotTheTimeControl) {
   EXPECT_EQ(engine.movesPerControl, 40);
 }
 
+// The interface may send any int: minutes and seconds past the int range
+// are kept whole, and the allotment stays within the clock.
+TEST_F(EngineHandlerTest, ClockCommandsKeepValuesPastTheIntRange) {
+  struct Case {
+    const char* line;
+    std::int64_t own, opponent, base, increment;
+  };
+  const Case cases[] = {
+      {"level 40 100000000 0", 6000000000, 0, 6000000000, 0},
+      {"level 0 1 2147483647", 60, 0, 60, 2147483647},
+      {"time 100000000", 1000000, 0, 0, 0},
+      {"time 35791394 47", 2147483687, 0, 0, 0},
+      {"otim 100000000", 0, 1000000, 0, 0},
+      {"otim 35791394 47", 0, 2147483687, 0, 0},
+      {"time 2147483647 2147483647", 130996502467, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    engine.movesPerControl = 0;
+    engine.baseTime = engine.increment = engine.ownClock = engine.opponentClock = 0;
+    engine.ExecuteCommand(c.line);
+    EXPECT_EQ(engine.ownClock, c.own);
+    EXPECT_EQ(engine.opponentClock, c.opponent);
+    EXPECT_EQ(engine.baseTime, c.base);
+    EXPECT_EQ(engine.increment, c.increment);
+    const std::int64_t allotment = engine.ComputeMoveTime();
+    EXPECT_GT(allotment, 0);
+    EXPECT_LE(allotment, std::max<std::int64_t>(engine.ownClock, 1) * 1000);
+  }
+}
+
 TEST(EngineDeathTest, NewGameNeverClearsAQuitAlreadyRead) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         InitTables();
         CEngine engine;
-        g_thinkingState.RequestQuit();
+        g_thinkingState.RequestQuit(g_moveTimer);
         engine.NewGame();
         g_thinkingState.SetPondering(true);
         std::exit(g_thinkingState.IsQuitRequested() && !g_thinkingState.IsPondering() ? 0 : 1);

@@ -4,15 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "core/log.h"
 #include "core/root_search.h"
 #include "core/search.h"
 #include "tablebase/access.h"
 #include "tablebase/probe.h"
 #include "tablebase/root_choice.h"
 #include "tablebase/setup.h"
+#include "tablebase/table_descriptor.h"
+#include "tablebase/table_writer.h"
 #include "tb_solver.h"
 #include "test_files.h"
 
@@ -227,6 +233,65 @@ TEST_F(TablebaseRootChoice, NoDecisionWithoutMovesTablesOrReadableValues) {
   ASSERT_EQ(Restart(true, true), 3);
   EXPECT_TRUE(Choose(output).IsNull());
   EXPECT_EQ(output, "");
+}
+
+// A raw file of the right size full of values no table holds (as random
+// bytes are, nearly all of them): nothing of it becomes a score, the root
+// decides nothing, and each file is reported once however often it is read.
+TEST_F(TablebaseRootChoice, ImpossibleValuesAreLeftToTheSearch) {
+  const std::string logPath = scratch_.File("engine.log");
+  g_logFile.Open(logPath);
+  const int pieceCounts[10] = {0, 0, 0, 0, 1, 0, 0, 0, 0, 0};
+  const CTableDescriptor& kqk = *GetTableDescriptor(GetTableId(pieceCounts));
+  ASSERT_EQ(std::string(kqk.name), "kqk");
+  std::mt19937 random(20261213);
+  for (int side = 0; side < 2; ++side) {
+    std::vector<std::int16_t> values(kqk.positions[side]);
+    for (std::int16_t& value : values) {
+      do value = static_cast<std::int16_t>(random()); while (IsPossibleTableValue(value));
+    }
+    std::ofstream(TableFilePath(scratch_.File(""), "kqk", side, false), std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(values.data()), static_cast<std::streamsize>(values.size() * 2));
+  }
+  ASSERT_EQ(SetUpTablebasePaths(scratch_.File("")), 3);
+
+  std::string output;
+  for (const char* fen : {"k7/8/1K6/8/8/8/8/2Q5 w - -", "2q5/8/8/8/8/1k6/8/K7 b - -", "k7/8/1K6/8/8/8/8/2Q5 b - -"}) {
+    SCOPED_TRACE(fen);
+    ASSERT_EQ(Start(fen, true), 3);
+    int score = 1234;
+    EXPECT_FALSE(ProbeTablebase(*game_, score));
+    EXPECT_EQ(score, 1234);
+    EXPECT_TRUE(Choose(output).IsNull());
+    EXPECT_EQ(output, "Error in Nalimov's databases.\n");
+  }
+  // Another table of the same directory still serves.
+  ASSERT_EQ(Start("k7/8/1K6/8/8/8/8/2R5 w - -"), 3);
+  EXPECT_GT(Probe(), 19999);
+  g_logFile.Open("");
+
+  std::ifstream log(logPath);
+  std::vector<std::string> reports;
+  for (std::string line; std::getline(log, line);) {
+    if (line.find("holds values no table can hold") != std::string::npos) reports.push_back(line);
+  }
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_NE(reports[0].find("kqk.nbw"), std::string::npos) << reports[0];
+  EXPECT_NE(reports[1].find("kqk.nbb"), std::string::npos) << reports[1];
+}
+
+// The two ranges the format gives and nothing between or beyond them.
+TEST(TablebaseScore, PossibleValuesAreTheMateRangesAndZero) {
+  struct Case {
+    int value;
+    bool possible;
+  };
+  const Case cases[] = {
+      {0, true},       {32766, true},  {32767 - 1000, true},  {32767 - 1001, false}, {1, false},
+      {-1, false},     {12000, false}, {-32766, true},        {-32766 + 1000, true}, {-32766 + 1001, false},
+      {-32767, false}, {-32768, false}, {TB_NOT_FOUND, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsPossibleTableValue(c.value), c.possible) << c.value;
 }
 
 }  // namespace

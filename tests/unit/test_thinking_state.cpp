@@ -31,10 +31,12 @@ TEST(ThinkingStateTest, ResetAndClearPonderMoves) {
 
 TEST(ThinkingStateTest, QuitEndsPonderingAndOutlivesReset) {
   CThinkingState state;
+  CMoveTimer timer;
   state.SetPondering(true);
-  state.RequestQuit();
+  state.RequestQuit(timer);
   EXPECT_TRUE(state.IsQuitRequested());
   EXPECT_FALSE(state.IsPondering());
+  EXPECT_TRUE(timer.StopRequested()) << "the running search ends";
 
   state.SetPondering(true);
   EXPECT_FALSE(state.IsPondering()) << "no pondering once quit was read";
@@ -63,11 +65,37 @@ TEST(MoveTimerDeathTest, SearchStartedAfterQuitIsStoppedAtOnce) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        g_thinkingState.RequestQuit();
+        g_thinkingState.RequestQuit(g_moveTimer);
         g_moveTimer.Start(1000);
         std::exit(g_moveTimer.StopRequested() ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// A tool command's searches run to their end whether quit was read before
+// the tool began or while it runs; once the tool is over, quit ends the next
+// search (an analysis resumed after the tool) again at once.
+TEST(MoveTimerDeathTest, QuitLeavesToolSearchesAlone) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const bool quitBeforeTool : {true, false}) {
+    EXPECT_EXIT(
+        {
+          if (quitBeforeTool) g_thinkingState.RequestQuit(g_moveTimer);
+          g_thinkingState.SetToolRunning(true);
+          g_moveTimer.Start(1000);
+          if (!quitBeforeTool) g_thinkingState.RequestQuit(g_moveTimer);
+          bool ok = !g_moveTimer.StopRequested() && g_thinkingState.IsQuitRequested();
+          g_moveTimer.Start(1000);
+          ok = ok && !g_moveTimer.StopRequested();
+          g_moveTimer.RequestStop();  // another stop line still ends one search
+          ok = ok && g_moveTimer.StopRequested();
+          g_thinkingState.SetToolRunning(false);
+          g_moveTimer.Start(1000);
+          std::exit(ok && g_moveTimer.StopRequested() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << (quitBeforeTool ? "quit before the tool" : "quit during the tool");
+  }
 }
 
 }  // namespace

@@ -23,6 +23,11 @@
 #include "driver/tool_support.h"
 #include "test_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 namespace {
 
 std::vector<std::string> Reduce(const std::string& pgn) {
@@ -156,14 +161,104 @@ TEST(ReplacingFileTest, FailuresAreReportedAndTouchNothing) {
   EXPECT_FALSE(missing.Open(scratch.File("no/such/dir/game.pgn")));
   EXPECT_FALSE(missing.Commit());
 
-  // A directory cannot be replaced by a file.
+  // A directory cannot be replaced by a file, nor written into.
   std::filesystem::create_directory(scratch.File("folder"));
   CReplacingFile folder;
-  ASSERT_TRUE(folder.Open(scratch.File("folder")));
+  EXPECT_FALSE(folder.Open(scratch.File("folder")));
   folder.Write("x\n");
   EXPECT_FALSE(folder.Commit());
   EXPECT_TRUE(std::filesystem::is_directory(scratch.File("folder")));
   EXPECT_FALSE(std::filesystem::exists(scratch.File("folder.new")));
+
+  // Links that go round in a circle name no file at all.
+  std::filesystem::create_symlink("loop-b", scratch.File("loop-a"));
+  std::filesystem::create_symlink("loop-a", scratch.File("loop-b"));
+  CReplacingFile loop;
+  EXPECT_FALSE(loop.Open(scratch.File("loop-a")));
+  EXPECT_TRUE(std::filesystem::is_symlink(scratch.File("loop-a")));
+}
+
+// What the name stands for stays what it is: a link stays a link and the
+// file it names gets the text, an existing file keeps its permission bits.
+TEST(ReplacingFileTest, LinksAreFollowedAndPermissionsKept) {
+  namespace fs = std::filesystem;
+  using Link = std::pair<const char*, const char*>;  // (link, what it names)
+  struct Case {
+    const char* what;
+    std::vector<Link> links;
+    const char* file;   // the file that must hold the text
+    bool fileExists;
+    fs::perms permissions;
+  };
+  const fs::perms private_ = fs::perms::owner_read | fs::perms::owner_write;
+  const Case cases[] = {
+      {"link to a file", {{"name.pgn", "real.pgn"}}, "real.pgn", true, private_},
+      {"dangling link", {{"name.pgn", "real.pgn"}}, "real.pgn", false, fs::perms::none},
+      {"link to a link in a subdirectory",
+       {{"name.pgn", "sub/middle.pgn"}, {"sub/middle.pgn", "real.pgn"}},
+       "sub/real.pgn", true, fs::perms::owner_all | fs::perms::group_read},
+      {"private file", {}, "name.pgn", true, private_},
+      {"read-only file", {}, "name.pgn", true, fs::perms::owner_read | fs::perms::others_read},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDirectory scratch;
+    fs::create_directory(scratch.File("sub"));
+    const std::string file = scratch.File(c.file);
+    if (c.fileExists) {
+      scratch.Write(c.file, "old\n");
+      fs::permissions(file, c.permissions);
+    }
+    for (const auto& [link, target] : c.links) fs::create_symlink(target, scratch.File(link));
+    CReplacingFile out;
+    ASSERT_TRUE(out.Open(scratch.File("name.pgn")));
+    out.Write("new\n");
+    ASSERT_TRUE(out.Commit());
+    EXPECT_EQ(ScratchDirectory::Read(file), "new\n");
+    for (const auto& [link, target] : c.links) {
+      EXPECT_TRUE(fs::is_symlink(scratch.File(link))) << link;
+    }
+    if (c.fileExists) {
+      EXPECT_EQ(fs::status(file).permissions(), c.permissions);
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(scratch.File(""))) {
+      EXPECT_NE(entry.path().extension(), ".new") << "sibling left behind";
+    }
+    fs::permissions(file, fs::perms::owner_all);
+  }
+}
+
+// A FIFO or a device is written straight into, never replaced by a file.
+// The device is a node of its own in the scratch directory (the system's
+// null device is never put at risk): made where the test may make nodes.
+TEST(ReplacingFileTest, SpecialFilesAreWrittenIntoNotReplaced) {
+  ScratchDirectory scratch;
+  const std::string device = scratch.File("null");
+  if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0) {
+    CReplacingFile null;
+    ASSERT_TRUE(null.Open(device));
+    null.Write("x\n");
+    EXPECT_TRUE(null.Commit());
+    EXPECT_TRUE(std::filesystem::is_character_file(device));
+  }
+
+  const std::string fifo = scratch.File("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  CReplacingFile noReader;
+  EXPECT_FALSE(noReader.Open(fifo)) << "a FIFO nobody reads is refused, not waited on";
+
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  CReplacingFile out;
+  ASSERT_TRUE(out.Open(fifo));
+  out.Write("through\n");
+  EXPECT_TRUE(out.Commit());
+  char buffer[16] = {};
+  EXPECT_EQ(::read(reader, buffer, sizeof buffer), 8);
+  EXPECT_STREQ(buffer, "through\n");
+  ::close(reader);
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  EXPECT_FALSE(std::filesystem::exists(fifo + ".new"));
 }
 
 // --- Saved games replay ------------------------------------------------------

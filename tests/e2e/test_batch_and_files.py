@@ -1,0 +1,265 @@
+"""Batch runs, odd files and extreme numbers through the real programs: a
+piped tool run finishes however its input ends, tools finish in analyze
+mode, files that are not regular files are neither read nor replaced, and
+clock values past the int range stay sane."""
+
+import os
+import re
+import stat
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from orvex_harness import EngineRun, built_releases, parse_log  # noqa: E402
+
+# Small tables, no hints and no book: every position is searched.
+INI = "use_hints=off\nhints=0\nopening_book=none.bk\nmax_transp_size=8\ntransp_size=262143\n"
+
+# Positions with one clear answer (winning material, promoting, or not
+# giving it away) and no mate near enough to end a search early, so that
+# every search runs for its whole time.
+SUITE = """\
+r3k2r/ppp2ppp/8/3q4/8/8/PPP2PPP/R2QK2R w KQkq - bm Qxd5; id "queen left on the file";
+r2qk2r/ppp2ppp/8/8/3Q4/8/PPP2PPP/R3K2R b KQkq - bm Qxd4; id "queen left on the file, black";
+r3k3/ppp2ppp/8/1N6/8/8/PPP2PPP/4K2R w K - bm Nxc7+; id "fork after a capture";
+7r/8/8/4k3/8/8/8/2B1K3 w - - bm Bb2+; id "skewer";
+4k3/8/8/1n1n4/8/2P5/8/4K3 w - - bm c4; id "pawn fork";
+r3k3/1pp5/8/8/8/8/1PP5/R3K3 w Qq - bm Rxa8+; id "open file";
+r3k3/1pp5/8/8/8/8/1PP5/R3K3 b Qq - bm Rxa1+; id "open file, black";
+4k3/ppp5/8/8/6b1/8/PPP5/3QK3 w - - bm Qxg4; id "loose bishop";
+3qk3/ppp5/8/6B1/8/8/PPP5/4K3 b - - bm Qxg5; id "loose bishop, black";
+4k3/8/8/8/1n6/8/8/R3K3 b Q - bm Nc2+; id "knight fork, black";
+8/P5pk/7p/8/8/8/6PP/7K w - - bm a8=Q; id "promotion";
+7k/6pp/8/8/8/7P/p5PK/8 b - - bm a1=Q; id "promotion, black";
+r3k3/ppp5/8/3n4/4P3/8/PPP5/4K3 w - - bm exd5; id "pawn takes";
+4k3/ppp5/8/8/8/8/3q4/3RK3 w - - bm Kxd2 Rxd2; id "queen too close";
+3rk3/3Q4/8/8/8/8/PPP5/4K3 b - - bm Kxd7 Rxd7; id "queen too close, black";
+r3k3/8/8/3N4/8/8/PPP5/4K3 w - - bm Nc7+; id "knight fork";
+4k3/8/8/8/8/8/8/4K1nR w - - bm Rxg1; id "knight in the corner";
+r3k2r/ppp2ppp/8/3q4/8/8/PPP2PPP/R2QK2R w KQkq - am Qe2; id "not the quiet queen move";
+r2qk2r/ppp2ppp/8/8/3Q4/8/PPP2PPP/R3K2R b KQkq - am Qe7; id "not the quiet queen move, black";
+4k3/ppp5/8/8/6b1/8/PPP5/3QK3 w - - am Qd8+; id "no check that loses the queen";
+"""
+
+# Black's third move walks into mate at once.
+BLUNDER_GAME = "1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7# 1-0\n"
+
+# A thinking line: depth, score, time, nodes, the window and the line.
+THINKING_LINE = re.compile(r" \d+ -?\d+ \d+ \d+ \(-?\d+, -?\d+\): ")
+
+# Releases 7.51 and older have no analyze mode, 2.76 no test_epd.
+ANALYZING = ("8.75", "8.32")
+WITH_TEST_EPD = [r for r in built_releases() if r != "2.76"]
+# Releases that log a missing book file at start-up.
+LISTING_MISSING_FILES = ("8.75", "8.32", "7.51", "6.15", "5.22")
+
+
+def check_clean(test, result):
+    test.assertEqual(result.returncode, 0, result.stdout[-2000:])
+    test.assertNotIn("Sanitizer", result.stderr)
+    test.assertNotIn("terminate called", result.stderr)
+
+
+def counts(lines):
+    """The Solved and Unsolved lines of a test_epd run."""
+    return [line for line in lines if line.startswith(("Solved: ", "Unsolved: "))]
+
+
+def finish(test, process):
+    process.send("quit")
+    test.assertEqual(process.wait(), 0)
+    test.assertFalse([line for line in process.stderr_lines if "Sanitizer" in line], process.stderr_lines)
+
+
+class PipedToolRunTest(unittest.TestCase):
+
+    def test_epd_counts_do_not_depend_on_how_the_input_ends(self):
+        command = "test_epd suite.epd 100 0"
+        for release in WITH_TEST_EPD:
+            with self.subTest(release=release), EngineRun(ini=INI, release=release,
+                                                          files={"suite.epd": SUITE}) as engine:
+                with engine.start() as process:
+                    process.send(command)
+                    process.expect("Unsolved: ", 120)
+                    waited = counts(process.received)
+                    finish(self, process)
+                self.assertEqual(waited, ["Solved: 20", "Unsolved: 0"])
+                for ending in ("quit\n", ""):
+                    result = engine.run(command + "\n" + ending, timeout=120)
+                    check_clean(self, result)
+                    self.assertEqual(counts(result.lines), waited, "input ended with %r" % ending)
+
+    def test_piped_annotate_still_comments_the_blunder(self):
+        for ending in ("quit\n", ""):
+            with self.subTest(ending=ending), EngineRun(ini=INI, files={"game.pgn": BLUNDER_GAME}) as engine:
+                result = engine.run("annotate game.pgn out.txt 200 150\n" + ending, timeout=120)
+                check_clean(self, result)
+                self.assertIn("Annotate finished.", result.lines)
+                self.assertRegex(engine.read("out.txt"), r"(?m)^Played move: 3\. \.\.\. Nf6\?\? ")
+
+
+class AnalyzeModeTest(unittest.TestCase):
+    """A tool started while analysing ends, and the analysis goes on with the
+    position the tool left."""
+
+    def run_tool(self, release, files, command, done):
+        last_fen = None
+        with EngineRun(ini=INI, release=release, files=files) as engine, engine.start() as process:
+            process.send("analyze")
+            process.send("?")
+            process.send(command)
+            process.expect(done, 120)
+            # The analysis resumes: it shows a thinking line and holds the
+            # command loop until "?" ends it.
+            resumed = None
+            while resumed is None:
+                line = process.read_line(60)
+                self.assertIsNotNone(line, "output ended")
+                if THINKING_LINE.search(line):
+                    resumed = line
+            process.send("?")
+            process.send("ping 7")
+            process.expect("pong 7")
+            process.send("display")
+            last_fen = process.expect("setboard ")
+            finish(self, process)
+        return resumed, last_fen
+
+    def test_test_epd_finishes_and_the_analysis_resumes(self):
+        suite = "".join(SUITE.splitlines(True)[:3])
+        last = suite.splitlines()[-1].split(" bm ")[0]
+        for release in ANALYZING:
+            if release not in built_releases():
+                continue
+            with self.subTest(release=release):
+                resumed, fen = self.run_tool(release, {"suite.epd": suite}, "test_epd suite.epd 100 0",
+                                             "Unsolved: ")
+                self.assertTrue(fen.startswith("setboard " + last + " "), fen)
+
+    def test_annotate_finishes(self):
+        game = "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6\n"
+        resumed, fen = self.run_tool("8.75", {"game.pgn": game}, "annotate game.pgn out.txt 100 0",
+                                     "Annotate finished.")
+        self.assertTrue(fen.startswith("setboard r1bqkbnr/1ppp1ppp/p1n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R w KQkq"), fen)
+
+
+class SpecialFilesTest(unittest.TestCase):
+
+    def names(self, engine):
+        os.mkfifo(engine.path("fifo"))
+        return [".", "/dev/zero", "fifo"]
+
+    def test_book_that_is_no_regular_file_leaves_the_book_empty(self):
+        for release in built_releases():
+            with EngineRun(release=release) as engine:
+                for name in self.names(engine):
+                    with self.subTest(release=release, book=name):
+                        engine.write("Orvex.ini", "opening_book=%s\nlog_file=orvex.log\n" % name)
+                        if engine.exists("orvex.log"):
+                            os.remove(engine.path("orvex.log"))
+                        result = engine.run("ping 3\nquit\n")
+                        check_clean(self, result)
+                        self.assertIn("pong 3", result.lines)
+                        if release in LISTING_MISSING_FILES:
+                            texts = [r.text for r in parse_log(engine.read("orvex.log"))]
+                            self.assertIn(name + " does not exist!", texts)
+
+    def test_tools_refuse_input_that_is_no_regular_file(self):
+        with EngineRun(ini=INI) as engine:
+            for name in self.names(engine):
+                with self.subTest(input=name):
+                    result = engine.run("annotate %s out.txt 10 0\ntest_epd %s 10 0\nquit\n" % (name, name))
+                    check_clean(self, result)
+                    self.assertEqual(result.lines.count("Error while opening the file %s." % name), 2)
+                    self.assertFalse(engine.exists("out.txt"))
+
+
+def make_null_device(engine):
+    try:
+        os.mknod(engine.path("null"), 0o666 | stat.S_IFCHR, os.makedev(1, 3))
+    except PermissionError:
+        raise unittest.SkipTest("no permission to make a device node")
+
+
+class WriteTargetsTest(unittest.TestCase):
+    """save_game and annotate write to what a name stands for without
+    replacing it."""
+
+    GAME = "force\ne2e4\ne7e5\n"
+
+    def test_save_game_targets(self):
+        cases = [
+            # (what, set-up, name written to, file that gets the game, text)
+            ("symbolic link", lambda e: (e.write("real.pgn", "old"), os.symlink("real.pgn", e.path("link.pgn"))),
+             "link.pgn", "real.pgn", "The PGN file has been created."),
+            ("private file", lambda e: (e.write("real.pgn", "old"), os.chmod(e.path("real.pgn"), 0o600)),
+             "real.pgn", "real.pgn", "The PGN file has been created."),
+            # A node of the null device of its own: the system's is never
+            # put at risk by a program that would replace it.
+            ("device", make_null_device, "null", None, "The PGN file has been created."),
+            ("directory", lambda e: os.mkdir(e.path("folder")), "folder", None,
+             "Error while creating the file folder."),
+        ]
+        for what, prepare, name, real, message in cases:
+            with self.subTest(what), EngineRun(ini=INI) as engine:
+                prepare(engine)
+                before = os.stat(engine.path(name))
+                kind = stat.S_IFMT(os.lstat(engine.path(name)).st_mode)
+                result = engine.run(self.GAME + "save_game %s\nquit\n" % name)
+                check_clean(self, result)
+                self.assertIn(message, result.lines)
+                self.assertEqual(stat.S_IFMT(os.lstat(engine.path(name)).st_mode), kind, "still what it was")
+                if real is not None:
+                    self.assertIn("1. e4 e5", engine.read(real))
+                    self.assertEqual(stat.S_IMODE(os.stat(engine.path(real)).st_mode), stat.S_IMODE(before.st_mode))
+                self.assertFalse([f for f in os.listdir(engine.directory) if ".new" in f])
+
+    def test_annotate_writes_through_a_link(self):
+        with EngineRun(ini=INI, files={"game.pgn": BLUNDER_GAME, "notes.txt": ""}) as engine:
+            os.symlink("notes.txt", engine.path("link.txt"))
+            os.chmod(engine.path("notes.txt"), 0o640)
+            with engine.start() as process:
+                process.send("annotate game.pgn link.txt 100 150")
+                process.expect("Annotate finished.", 120)
+                finish(self, process)
+            self.assertTrue(os.path.islink(engine.path("link.txt")))
+            self.assertIn("Played move: ", engine.read("notes.txt"))
+            self.assertEqual(stat.S_IMODE(os.stat(engine.path("notes.txt")).st_mode), 0o640)
+
+
+class ClockValuesTest(unittest.TestCase):
+    """Values the interface may send that do not fit 32-bit clock arithmetic:
+    no sanitizer report, no negative clock, no move time beyond the clock."""
+
+    # White has a single legal move, so every "go" answers at once.
+    ONE_REPLY = "setboard 7k/8/8/8/1P6/8/2q5/K7 w - - 0 1"
+
+    CASES = [
+        # (name, extra Orvex.ini lines, commands, seconds on the clock at "go")
+        ("level 40 100000000 0", "", ["level 40 100000000 0"], 6000000000),
+        ("time 100000000", "", ["time 100000000"], 1000000),
+        ("time 35791394 47", "", ["time 35791394 47"], 2147483687),
+        ("otim 100000000", "", ["otim 100000000"], 6000),
+        ("level_time=100000000", "level_time=100000000\n", [], 6000000000),
+        ("level 0 1 2147483647", "", ["level 0 1 2147483647"], 60),
+        ("a clock below zero", "", ["level 0 5 0", "time -500"], 0),
+    ]
+
+    def test_clock_values(self):
+        for release in built_releases():
+            for name, ini, commands, clock in self.CASES:
+                with self.subTest(release=release, case=name), EngineRun(ini=INI + ini, release=release) as engine:
+                    result = engine.run("\n".join(commands + [self.ONE_REPLY, "go", "quit"]) + "\n")
+                    check_clean(self, result)
+                    self.assertTrue([l for l in result.lines if l.startswith("move ")], result.stdout[-2000:])
+                    for line in result.lines:
+                        if line.startswith("On my clock is: "):
+                            self.assertRegex(line, r"^On my clock is: \d+min\. \d+s\.$")
+                        found = re.match(r"^Move time = (-?\d+)ms\.", line)
+                        if found:
+                            self.assertGreater(int(found.group(1)), 0, line)
+                            self.assertLessEqual(int(found.group(1)), max(clock, 1) * 1000, line)
+
+
+if __name__ == "__main__":
+    unittest.main()
