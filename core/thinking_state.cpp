@@ -20,11 +20,6 @@ void CThinkingState::ClearPonderMoves() {
   ponderBestMove_ = CMove();
 }
 
-bool CThinkingState::IsPondering() {
-  platform::SpinLockGuard guard(lock_);
-  return ponderActive_;
-}
-
 void CThinkingState::SetPondering(bool value) {
   platform::SpinLockGuard guard(lock_);
   if (value && quitRequested_) return;

@@ -1,7 +1,9 @@
 // State shared between the input thread and the search about pondering and
 // quitting, and the move timer the search polls.
 //
-// CThinkingState fields are read and written only under its spin lock.
+// CThinkingState fields are written only under its spin lock, and read under
+// it too, except the pondering flag: the search reads that one at every node,
+// so it is an atomic that IsPondering loads without the lock.
 // The timer's stop flags are atomics read with relaxed loads: the search only
 // needs to see a change at its next poll; the other timer fields are written
 // by the main thread alone.
@@ -17,7 +19,7 @@ class CThinkingState {
  public:
   void Reset();             // all moves 0, not pondering; quit stays requested once seen
   void ClearPonderMoves();  // predicted reply and ponder answer := 0
-  bool IsPondering();
+  bool IsPondering() const { return ponderActive_.load(std::memory_order_relaxed); }
   void SetPondering(bool value);  // true is ignored once quit was requested
   void RequestQuit();             // sets quitRequested and ends pondering
   bool IsQuitRequested();
@@ -30,7 +32,7 @@ class CThinkingState {
   platform::SpinLock lock_;
   CMove predictedMove_;
   CMove ponderBestMove_;
-  bool ponderActive_ = false;
+  std::atomic<bool> ponderActive_{false};
   bool quitRequested_ = false;
 };
 
