@@ -53,11 +53,9 @@ bool CPosition::IsSquareAttacked(int square, int bySide) const {
   // A slider off every line through the square cannot attack it: test the
   // empty-board lines before building the attack set.
   const Bitboard queens = Pieces(QUEEN, colour);
-  const Bitboard* diagonals = g_bishopRays[square];
-  const Bitboard diagonal = (Pieces(BISHOP, colour) | queens) & (diagonals[0] | diagonals[1] | diagonals[2] | diagonals[3]);
+  const Bitboard diagonal = (Pieces(BISHOP, colour) | queens) & g_bishopLines[square];
   if (diagonal && (BishopAttacks(square, occupied) & diagonal)) return true;
-  const Bitboard* lines = g_rookRays[square];
-  const Bitboard straight = (Pieces(ROOK, colour) | queens) & (lines[0] | lines[1] | lines[2] | lines[3]);
+  const Bitboard straight = (Pieces(ROOK, colour) | queens) & g_rookLines[square];
   if (straight && (RookAttacks(square, occupied) & straight)) return true;
   const int king = kingSquare[colour];
   return king >= 0 && (g_kingAttacks[square] & g_squareMask[king]) != 0;

@@ -3,6 +3,7 @@
 // the enemy king into kingAttackWeight ([0] White's, [1] Black's).
 #include <algorithm>
 
+#include "core/attacks.h"
 #include "core/bitboard.h"
 #include "core/eval.h"
 #include "core/position.h"
@@ -41,27 +42,30 @@ inline int NearestOnRay(Bitboard menOnRay, int direction) {
   return direction < 2 ? HighestSquare(menOnRay) : LowestSquare(menOnRay);
 }
 
-// Number of sliders of one colour that reach `square` along its rays, counting
-// batteries: a walk from the square goes on through the men of the given
-// codes and stops at any other man.
-int CountSliders(const CPosition& pos, int square, PieceCode diagonal, PieceCode straight, PieceCode queen) {
+// Men of `sliders` that reach `square` along the lines of one kind, counting
+// batteries: each line is followed from the square through the men of
+// `sliders` and ends at the first other man. Each round takes the first man
+// of every line out of the way and looks again.
+template <Bitboard (*Attacks)(int, Bitboard)>
+int CountLineSliders(Bitboard occupied, int square, Bitboard sliders) {
   int count = 0;
-  for (int direction = 0; direction < 4; ++direction) {
-    for (Bitboard men = g_bishopRays[square][direction] & pos.occupied; men != 0;) {
-      const int s = NearestOnRay(men, direction);
-      const int code = pos.board[s];
-      if (code != diagonal && code != queen) break;
-      ++count;
-      men &= g_squareClearMask[s];
-    }
-    for (Bitboard men = g_rookRays[square][direction] & pos.occupied; men != 0;) {
-      const int s = NearestOnRay(men, direction);
-      const int code = pos.board[s];
-      if (code != straight && code != queen) break;
-      ++count;
-      men &= g_squareClearMask[s];
-    }
+  for (Bitboard hit = Attacks(square, occupied) & sliders; hit != 0; hit = Attacks(square, occupied) & sliders & occupied) {
+    count += PopCount(hit);
+    occupied ^= hit;
   }
+  return count;
+}
+
+// Number of sliders of one colour (bishops and queens on the diagonals,
+// rooks and queens on the straight lines) that reach `square`, batteries
+// included. Most squares see no slider of that colour on any of their lines.
+int CountSliders(const CPosition& pos, int square, int colourIndex) {
+  const Bitboard queens = pos.Pieces(QUEEN, colourIndex);
+  const Bitboard diagonal = (pos.Pieces(BISHOP, colourIndex) | queens) & g_bishopLines[square];
+  const Bitboard straight = (pos.Pieces(ROOK, colourIndex) | queens) & g_rookLines[square];
+  int count = 0;
+  if (diagonal != 0) count += CountLineSliders<BishopAttacks>(pos.occupied, square, diagonal);
+  if (straight != 0) count += CountLineSliders<RookAttacks>(pos.occupied, square, straight);
   return count;
 }
 
@@ -69,7 +73,6 @@ int CountSliders(const CPosition& pos, int square, PieceCode diagonal, PieceCode
 // `attackerIndex` is the colour index of the attacking side.
 int CountKingAttacks(const CPosition& pos, int king, int attackerIndex) {
   const int defenderIndex = 1 - attackerIndex;
-  const int attackerSign = attackerIndex == WHITE_INDEX ? 1 : -1;
   const Bitboard attackingPawns = pos.Pieces(PAWN, attackerIndex);
   const Bitboard attackingKnights = pos.Pieces(KNIGHT, attackerIndex);
   const Bitboard defendingPawns = pos.Pieces(PAWN, defenderIndex);
@@ -84,12 +87,12 @@ int CountKingAttacks(const CPosition& pos, int king, int attackerIndex) {
     const int s = LowestSquare(squares);
     const int attackers = PopCount(attackerPawnSources[s] & attackingPawns) +
                           PopCount(g_knightAttacks[s] & attackingKnights) +
-                          CountSliders(pos, s, attackerSign * BISHOP, attackerSign * ROOK, attackerSign * QUEEN);
+                          CountSliders(pos, s, attackerIndex);
     if (attackers == 0) continue;
     int defenders = PopCount(defenderPawnSources[s] & defendingPawns);
     if (defenders < attackers) defenders += PopCount(g_knightAttacks[s] & defendingKnights);
     if (defenders < attackers)
-      defenders += CountSliders(pos, s, -attackerSign * BISHOP, -attackerSign * ROOK, -attackerSign * QUEEN);
+      defenders += CountSliders(pos, s, defenderIndex);
     if (defenders < attackers) total += attackers - defenders;
   }
   return total;
