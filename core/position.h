@@ -133,3 +133,6 @@ class CPosition {
   bool IsBlackKingThreatened() const;
   bool HashLineRepeats(int transpIndex);
 };
+
+// MakeMove and UnmakeMove, inline.
+#include "core/position_update.h"
