@@ -33,39 +33,13 @@ std::uint32_t KeyHi(HashKey key) { return static_cast<std::uint32_t>(key >> 32);
 
 int ColourOf(int side) { return side == WHITE ? WHITE_INDEX : BLACK_INDEX; }
 
-// The tree tests for a stop twice per node, millions of times a second, and
-// reading the clock is the dearest part of the test. The flags (pondering,
-// stopNow) are still looked at by every test; the clock only by every
-// CLOCK_POLL_INTERVAL-th, and by every one once it has said the time is up,
-// so that all the nodes unwinding after that see the stop as before. At the
-// slowest the search makes about a million tests a second, so a deadline is
-// seen well within a millisecond of passing. Only the single-threaded
-// search counts this way (the parallel releases keep their own test).
-constexpr int CLOCK_POLL_INTERVAL = 256;
-int g_testsUntilClock = 0;
-
-// Each root move's search starts with a reading of the clock, so that the
-// readings fall at the same nodes whatever was searched before.
-void RestartClockPolling() {
-  if constexpr (!HAS_PARALLEL_ROOT) g_testsUntilClock = 0;
-}
-
-bool PolledSearchTimeUp() {
-  if (g_thinkingState.IsPondering()) return false;
-  if (g_moveTimer.stopNow.load(std::memory_order_relaxed)) return true;
-  if (--g_testsUntilClock > 0) return false;
-  const bool up = SearchTimeUp();
-  g_testsUntilClock = up ? 0 : CLOCK_POLL_INTERVAL;
-  return up;
-}
-
 // The tree search's stop test. The parallel releases stop for time by their
 // own rule and also when a root worker has ended the pass.
 bool TreeSearchStopped() {
   if constexpr (HAS_PARALLEL_ROOT) {
     return IsPassStopped() || IsTimeToStop(g_moveTimer);
   } else {
-    return PolledSearchTimeUp();
+    return SearchTimeUp();
   }
 }
 
@@ -94,7 +68,6 @@ bool IsLowMaterial(const CPosition& position) {
 
 void CSearchPosition::Init(const CPosition& source, int depth, bool probe) {
   CopyFrom(source);
-  RestartClockPolling();
   rootDepth = depth;
   nodes = 0;
   leaves = 0;
