@@ -31,50 +31,6 @@ Bitboard BishopAttacks(int square, Bitboard occupancy) {
   return SlidingAttacks(g_bishopRays[square], g_rayTo[square], occupancy);
 }
 
-constexpr Bitboard FILE_A_SQUARES = 0x0101010101010101ULL;
-constexpr Bitboard FILE_H_SQUARES = 0x8080808080808080ULL;
-
-// Cheapest tests first: pawns and knights through one mask each, then the
-// sliders and the king. A white pawn attacks only squares from the third
-// rank up (from the square's lower left and lower right), a black one only
-// squares from the sixth rank down; the shifts drop the sources that would
-// wrap around the board's edge.
-bool CPosition::IsSquareAttacked(int square, int bySide) const {
-  const Bitboard target = g_squareMask[square];
-  int colour;
-  if (bySide == WHITE) {
-    const Bitboard sources = ((target >> 9) & ~FILE_H_SQUARES) | ((target >> 7) & ~FILE_A_SQUARES);
-    if (square >= 16 && (sources & Pieces(PAWN, WHITE_INDEX)) != 0) return true;
-    colour = WHITE_INDEX;
-  } else {
-    const Bitboard sources = ((target << 7) & ~FILE_H_SQUARES) | ((target << 9) & ~FILE_A_SQUARES);
-    if (square <= 47 && (sources & Pieces(PAWN, BLACK_INDEX)) != 0) return true;
-    colour = BLACK_INDEX;
-  }
-  if (g_knightAttacks[square] & Pieces(KNIGHT, colour)) return true;
-  // Only a slider on one of the square's lines can attack it, and it does
-  // when no man stands between: usually there are none or a few such
-  // sliders, so testing each is cheaper than building the attack sets.
-  const Bitboard queens = Pieces(QUEEN, colour);
-  Bitboard sliders = ((Pieces(BISHOP, colour) | queens) & g_bishopLines[square]) |
-                     ((Pieces(ROOK, colour) | queens) & g_rookLines[square]);
-  for (; sliders != 0; sliders &= sliders - 1) {
-    if ((g_between[square][LowestSquare(sliders)] & occupied) == 0) return true;
-  }
-  const int king = kingSquare[colour];
-  return king >= 0 && (g_kingAttacks[square] & g_squareMask[king]) != 0;
-}
-
-bool CPosition::IsInCheck() const {
-  if (sideToMove == WHITE) return IsSquareAttacked(kingSquare[WHITE_INDEX], BLACK);
-  return IsSquareAttacked(kingSquare[BLACK_INDEX], WHITE);
-}
-
-bool CPosition::IsOpponentInCheck() const {
-  if (sideToMove == WHITE) return IsSquareAttacked(kingSquare[BLACK_INDEX], WHITE);
-  return IsSquareAttacked(kingSquare[WHITE_INDEX], BLACK);
-}
-
 bool CPosition::IsPinned(int square) const {
   const int colour = ColourIndexOf(sideToMove);
   const int king = kingSquare[colour];

@@ -134,5 +134,6 @@ class CPosition {
   bool HashLineRepeats(int transpIndex);
 };
 
-// MakeMove and UnmakeMove, inline.
+// MakeMove and UnmakeMove, the square-attack and check tests: inline.
 #include "core/position_update.h"
+#include "core/square_attacks.h"
