@@ -3,7 +3,6 @@
 // the enemy king into kingAttackWeight ([0] White's, [1] Black's).
 #include <algorithm>
 
-#include "core/attacks.h"
 #include "core/bitboard.h"
 #include "core/eval.h"
 #include "core/position.h"
@@ -42,16 +41,15 @@ inline int NearestOnRay(Bitboard menOnRay, int direction) {
   return direction < 2 ? HighestSquare(menOnRay) : LowestSquare(menOnRay);
 }
 
-// Men of `sliders` that reach `square` along the lines of one kind, counting
-// batteries: each line is followed from the square through the men of
-// `sliders` and ends at the first other man. Each round takes the first man
-// of every line out of the way and looks again.
-template <Bitboard (*Attacks)(int, Bitboard)>
+// Men of `sliders` (all on the lines of one kind through `square`) that
+// reach the square, counting batteries: each line is followed from the
+// square through the men of `sliders` and ends at the first other man. So a
+// slider counts when every man between it and the square is one of them.
 int CountLineSliders(Bitboard occupied, int square, Bitboard sliders) {
+  const Bitboard others = occupied & ~sliders;
   int count = 0;
-  for (Bitboard hit = Attacks(square, occupied) & sliders; hit != 0; hit = Attacks(square, occupied) & sliders & occupied) {
-    count += PopCount(hit);
-    occupied ^= hit;
+  for (; sliders != 0; sliders &= sliders - 1) {
+    if ((g_between[square][LowestSquare(sliders)] & others) == 0) ++count;
   }
   return count;
 }
@@ -64,8 +62,8 @@ int CountSliders(const CPosition& pos, int square, int colourIndex) {
   const Bitboard diagonal = (pos.Pieces(BISHOP, colourIndex) | queens) & g_bishopLines[square];
   const Bitboard straight = (pos.Pieces(ROOK, colourIndex) | queens) & g_rookLines[square];
   int count = 0;
-  if (diagonal != 0) count += CountLineSliders<BishopAttacks>(pos.occupied, square, diagonal);
-  if (straight != 0) count += CountLineSliders<RookAttacks>(pos.occupied, square, straight);
+  if (diagonal != 0) count += CountLineSliders(pos.occupied, square, diagonal);
+  if (straight != 0) count += CountLineSliders(pos.occupied, square, straight);
   return count;
 }
 
