@@ -31,48 +31,6 @@ Bitboard BishopAttacks(int square, Bitboard occupancy) {
   return SlidingAttacks(g_bishopRays[square], g_rayTo[square], occupancy);
 }
 
-// Cheapest tests first: pawns through the mailbox, knights through one mask,
-// then the sliders and the king.
-bool CPosition::IsSquareAttacked(int square, int bySide) const {
-  const int file = square & 7;
-  int colour;
-  if (bySide == WHITE) {
-    if (square >= 16) {
-      if (file != 0 && board[square - 9] == PAWN) return true;
-      if (file != 7 && board[square - 7] == PAWN) return true;
-    }
-    colour = WHITE_INDEX;
-  } else {
-    if (square <= 47) {
-      if (file != 0 && board[square + 7] == -PAWN) return true;
-      if (file != 7 && board[square + 9] == -PAWN) return true;
-    }
-    colour = BLACK_INDEX;
-  }
-  if (g_knightAttacks[square] & Pieces(KNIGHT, colour)) return true;
-  // A slider off every line through the square cannot attack it: test the
-  // empty-board lines before building the attack set.
-  const Bitboard queens = Pieces(QUEEN, colour);
-  const Bitboard* diagonals = g_bishopRays[square];
-  const Bitboard diagonal = (Pieces(BISHOP, colour) | queens) & (diagonals[0] | diagonals[1] | diagonals[2] | diagonals[3]);
-  if (diagonal && (BishopAttacks(square, occupied) & diagonal)) return true;
-  const Bitboard* lines = g_rookRays[square];
-  const Bitboard straight = (Pieces(ROOK, colour) | queens) & (lines[0] | lines[1] | lines[2] | lines[3]);
-  if (straight && (RookAttacks(square, occupied) & straight)) return true;
-  const int king = kingSquare[colour];
-  return king >= 0 && (g_kingAttacks[square] & g_squareMask[king]) != 0;
-}
-
-bool CPosition::IsInCheck() const {
-  if (sideToMove == WHITE) return IsSquareAttacked(kingSquare[WHITE_INDEX], BLACK);
-  return IsSquareAttacked(kingSquare[BLACK_INDEX], WHITE);
-}
-
-bool CPosition::IsOpponentInCheck() const {
-  if (sideToMove == WHITE) return IsSquareAttacked(kingSquare[BLACK_INDEX], WHITE);
-  return IsSquareAttacked(kingSquare[WHITE_INDEX], BLACK);
-}
-
 bool CPosition::IsPinned(int square) const {
   const int colour = ColourIndexOf(sideToMove);
   const int king = kingSquare[colour];

@@ -41,27 +41,29 @@ inline int NearestOnRay(Bitboard menOnRay, int direction) {
   return direction < 2 ? HighestSquare(menOnRay) : LowestSquare(menOnRay);
 }
 
-// Number of sliders of one colour that reach `square` along its rays, counting
-// batteries: a walk from the square goes on through the men of the given
-// codes and stops at any other man.
-int CountSliders(const CPosition& pos, int square, PieceCode diagonal, PieceCode straight, PieceCode queen) {
+// Men of `sliders` (all on the lines of one kind through `square`) that
+// reach the square, counting batteries: each line is followed from the
+// square through the men of `sliders` and ends at the first other man. So a
+// slider counts when every man between it and the square is one of them.
+int CountLineSliders(Bitboard occupied, int square, Bitboard sliders) {
+  const Bitboard others = occupied & ~sliders;
   int count = 0;
-  for (int direction = 0; direction < 4; ++direction) {
-    for (Bitboard men = g_bishopRays[square][direction] & pos.occupied; men != 0;) {
-      const int s = NearestOnRay(men, direction);
-      const int code = pos.board[s];
-      if (code != diagonal && code != queen) break;
-      ++count;
-      men &= g_squareClearMask[s];
-    }
-    for (Bitboard men = g_rookRays[square][direction] & pos.occupied; men != 0;) {
-      const int s = NearestOnRay(men, direction);
-      const int code = pos.board[s];
-      if (code != straight && code != queen) break;
-      ++count;
-      men &= g_squareClearMask[s];
-    }
+  for (; sliders != 0; sliders &= sliders - 1) {
+    if ((g_between[square][LowestSquare(sliders)] & others) == 0) ++count;
   }
+  return count;
+}
+
+// Number of sliders of one colour (bishops and queens on the diagonals,
+// rooks and queens on the straight lines) that reach `square`, batteries
+// included. Most squares see no slider of that colour on any of their lines.
+int CountSliders(const CPosition& pos, int square, int colourIndex) {
+  const Bitboard queens = pos.Pieces(QUEEN, colourIndex);
+  const Bitboard diagonal = (pos.Pieces(BISHOP, colourIndex) | queens) & g_bishopLines[square];
+  const Bitboard straight = (pos.Pieces(ROOK, colourIndex) | queens) & g_rookLines[square];
+  int count = 0;
+  if (diagonal != 0) count += CountLineSliders(pos.occupied, square, diagonal);
+  if (straight != 0) count += CountLineSliders(pos.occupied, square, straight);
   return count;
 }
 
@@ -69,7 +71,6 @@ int CountSliders(const CPosition& pos, int square, PieceCode diagonal, PieceCode
 // `attackerIndex` is the colour index of the attacking side.
 int CountKingAttacks(const CPosition& pos, int king, int attackerIndex) {
   const int defenderIndex = 1 - attackerIndex;
-  const int attackerSign = attackerIndex == WHITE_INDEX ? 1 : -1;
   const Bitboard attackingPawns = pos.Pieces(PAWN, attackerIndex);
   const Bitboard attackingKnights = pos.Pieces(KNIGHT, attackerIndex);
   const Bitboard defendingPawns = pos.Pieces(PAWN, defenderIndex);
@@ -84,12 +85,12 @@ int CountKingAttacks(const CPosition& pos, int king, int attackerIndex) {
     const int s = LowestSquare(squares);
     const int attackers = PopCount(attackerPawnSources[s] & attackingPawns) +
                           PopCount(g_knightAttacks[s] & attackingKnights) +
-                          CountSliders(pos, s, attackerSign * BISHOP, attackerSign * ROOK, attackerSign * QUEEN);
+                          CountSliders(pos, s, attackerIndex);
     if (attackers == 0) continue;
     int defenders = PopCount(defenderPawnSources[s] & defendingPawns);
     if (defenders < attackers) defenders += PopCount(g_knightAttacks[s] & defendingKnights);
     if (defenders < attackers)
-      defenders += CountSliders(pos, s, -attackerSign * BISHOP, -attackerSign * ROOK, -attackerSign * QUEEN);
+      defenders += CountSliders(pos, s, defenderIndex);
     if (defenders < attackers) total += attackers - defenders;
   }
   return total;

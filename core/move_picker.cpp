@@ -48,6 +48,11 @@ void CMovePicker::RemoveFrom(int start, CMove move) {
   }
 }
 
+int CMovePicker::ExchangeAt(int index) {
+  if (exchange[index] == EXCHANGE_UNKNOWN) exchange[index] = position->StaticExchange(moves[index].From(), moves[index].To());
+  return exchange[index];
+}
+
 CMove CMovePicker::NextMove() {
   if (stage == 1) {
     stage = 2;
@@ -96,59 +101,67 @@ CMove CMovePicker::NextMove() {
     }
   }
 
-  // Partial selection sort: only the move handed out now is ordered.
+  // Partial selection sort: only the move handed out now is ordered. The
+  // order is by capture gain, then (between two captures) by exchange value,
+  // then by history, then by piece-square gain. The exchange value of a move
+  // does not change while the node runs, so it is worked out once per move
+  // and kept beside it; the history does change (the children add to it),
+  // so it is read afresh at every call.
+  for (; exchangeReady < count; ++exchangeReady) exchange[exchangeReady] = EXCHANGE_UNKNOWN;
   const bool captureKeys = inCheck || stage == 3;
   const auto& pstGain = position->sideToMove == WHITE ? g_whitePstGain : g_blackPstGain;
+  const auto historyOf = [](CMove move) -> int { return g_historyTable[move.From()][move.To()]; };
+  const auto pstOf = [&pstGain](CMove move) { return pstGain[move.Piece()][move.From()][move.To()]; };
   int bestIndex = next;
   CMove best = moves[next];
-  int bestExchange = 0;
-  bool bestExchangeKnown = false;
-  for (int i = next + 1; i < count; ++i) {
-    const CMove candidate = moves[i];
-    if (captureKeys) {
-      const int gainC = CaptureGain(candidate);
-      const int gainB = CaptureGain(best);
-      if (gainC != gainB) {
-        if (gainC > gainB) {
-          best = candidate;
-          bestIndex = i;
-          bestExchangeKnown = false;
+  int bestHistory = historyOf(best);
+  int bestPst = pstOf(best);
+  if (captureKeys) {
+    int bestGain = CaptureGain(best);
+    for (int i = next + 1; i < count; ++i) {
+      const CMove candidate = moves[i];
+      const int gain = CaptureGain(candidate);
+      bool better;
+      if (gain != bestGain) {
+        better = gain > bestGain;
+      } else {
+        int exchangeC = 0;
+        int exchangeB = 0;
+        const bool bothCapture = candidate.Captured() != 0 && best.Captured() != 0;
+        if (bothCapture) {
+          exchangeB = ExchangeAt(bestIndex);
+          exchangeC = ExchangeAt(i);
         }
-        continue;
-      }
-      if (candidate.Captured() != 0 && best.Captured() != 0) {
-        if (!bestExchangeKnown) {
-          bestExchange = position->StaticExchange(best.From(), best.To());
-          bestExchangeKnown = true;
-        }
-        const int exchangeC = position->StaticExchange(candidate.From(), candidate.To());
-        if (exchangeC != bestExchange) {
-          if (exchangeC > bestExchange) {
-            best = candidate;
-            bestIndex = i;
-            bestExchange = exchangeC;
-          }
-          continue;
+        if (exchangeC != exchangeB) {
+          better = exchangeC > exchangeB;
+        } else {
+          const int history = historyOf(candidate);
+          better = history != bestHistory ? history > bestHistory : pstOf(candidate) > bestPst;
         }
       }
-    }
-    const int historyC = g_historyTable[candidate.From()][candidate.To()];
-    const int historyB = g_historyTable[best.From()][best.To()];
-    if (historyC != historyB) {
-      if (historyC > historyB) {
+      if (better) {
         best = candidate;
         bestIndex = i;
-        bestExchangeKnown = false;
+        bestGain = gain;
+        bestHistory = historyOf(candidate);
+        bestPst = pstOf(candidate);
       }
-      continue;
     }
-    if (pstGain[candidate.Piece()][candidate.From()][candidate.To()] >
-        pstGain[best.Piece()][best.From()][best.To()]) {
-      best = candidate;
-      bestIndex = i;
-      bestExchangeKnown = false;
+  } else {
+    for (int i = next + 1; i < count; ++i) {
+      const CMove candidate = moves[i];
+      const int history = historyOf(candidate);
+      if (history < bestHistory) continue;
+      const int pst = pstOf(candidate);
+      if (history > bestHistory || pst > bestPst) {
+        best = candidate;
+        bestIndex = i;
+        bestHistory = history;
+        bestPst = pst;
+      }
     }
   }
+  exchange[bestIndex] = exchange[next];
   moves[bestIndex] = moves[next];
   moves[next] = best;
   ++next;

@@ -50,4 +50,12 @@ class CMovePicker {
 
  private:
   void RemoveFrom(int start, CMove move);
+  // The exchange value of moves[index], worked out on first use.
+  int ExchangeAt(int index);
+
+  // exchange[i] belongs to moves[i] for i < exchangeReady; later entries
+  // are set to unknown before the next selection.
+  static constexpr int EXCHANGE_UNKNOWN = -2147483647 - 1;
+  int exchangeReady = 0;
+  int exchange[MOVE_LIST_SIZE];
 };

@@ -1,114 +1,98 @@
 #include "core/position.h"
 
+#include <array>
 #include <cstring>
 
 #include "core/tables.h"
 
-namespace {
-
-// Per-type increments of the material bookkeeping, indexed by piece type.
-constexpr int kMaterial[7] = {0, 100, 300, 300, 500, 900, 20000};
-constexpr int kMinor[7] = {0, 0, 1, 1, 0, 0, 0};
-constexpr int kMajorWeight[7] = {0, 0, 0, 0, 1, 2, 0};
-constexpr int kUnits[7] = {0, 0, 3, 3, 5, 9, 0};
-
-constexpr Bitboard Bit(int square) { return Bitboard{1} << square; }
-
-// The three one-man updates, forced inline into make/unmake (the hottest
-// code of the search); the public members below wrap them.
-[[gnu::always_inline]] inline void PutMan(CPosition& p, int square, PieceCode code) {
-  p.board[square] = code;
-  if (code == 0) return;
-  const int type = code > 0 ? code : -code;
-  const int colour = code > 0 ? WHITE_INDEX : BLACK_INDEX;
-  const Bitboard bit = Bit(square);
-  const HashKey key = g_pieceKey[PieceKeyRow(code)][square];
-  if (colour == WHITE_INDEX) {
-    p.whitePieces |= bit;
-  } else {
-    p.blackPieces |= bit;
-  }
-  p.occupied |= bit;
-  p.hashKey ^= key;
-  p.material[colour] += kMaterial[type];
-  if (type == KING) {
-    p.kingSquare[colour] = square;
-    return;
-  }
-  p.pieceBitboards[CPosition::BitboardIndex(type, colour)] |= bit;
-  if (type == PAWN) p.pawnKey ^= key;
-  p.pstSum[colour] += PIECE_SQUARE_VALUE[type - 1][colour][square];
-  p.minorCount[colour] += kMinor[type];
-  p.majorWeight[colour] += kMajorWeight[type];
-  p.pieceUnits[colour] += kUnits[type];
-}
-
-[[gnu::always_inline]] inline void RemoveMan(CPosition& p, int square) {
-  const PieceCode code = p.board[square];
-  p.board[square] = 0;
-  if (code == 0) return;
-  const int type = code > 0 ? code : -code;
-  const int colour = code > 0 ? WHITE_INDEX : BLACK_INDEX;
-  const Bitboard bit = Bit(square);
-  const HashKey key = g_pieceKey[PieceKeyRow(code)][square];
-  if (colour == WHITE_INDEX) {
-    p.whitePieces ^= bit;
-  } else {
-    p.blackPieces ^= bit;
-  }
-  p.occupied ^= bit;
-  p.hashKey ^= key;
-  p.material[colour] -= kMaterial[type];
-  if (type == KING) {
-    p.kingSquare[colour] = -1;
-    return;
-  }
-  p.pieceBitboards[CPosition::BitboardIndex(type, colour)] ^= bit;
-  if (type == PAWN) p.pawnKey ^= key;
-  p.pstSum[colour] -= PIECE_SQUARE_VALUE[type - 1][colour][square];
-  p.minorCount[colour] -= kMinor[type];
-  p.majorWeight[colour] -= kMajorWeight[type];
-  p.pieceUnits[colour] -= kUnits[type];
-}
-
-[[gnu::always_inline]] inline void MoveMan(CPosition& p, int from, int to) {
-  const PieceCode code = p.board[from];
-  p.board[to] = code;
-  p.board[from] = 0;
-  if (code == 0) return;
-  const int type = code > 0 ? code : -code;
-  const int colour = code > 0 ? WHITE_INDEX : BLACK_INDEX;
-  const Bitboard change = Bit(from) | Bit(to);
-  const HashKey* keys = g_pieceKey[PieceKeyRow(code)];
-  const HashKey key = keys[from] ^ keys[to];
-  if (colour == WHITE_INDEX) {
-    p.whitePieces ^= change;
-  } else {
-    p.blackPieces ^= change;
-  }
-  p.occupied ^= change;
-  p.hashKey ^= key;
-  if (type == KING) {
-    p.kingSquare[colour] = to;
-    return;
-  }
-  p.pieceBitboards[CPosition::BitboardIndex(type, colour)] ^= change;
-  if (type == PAWN) p.pawnKey ^= key;
-  const int* pst = PIECE_SQUARE_VALUE[type - 1][colour].data();
-  p.pstSum[colour] += pst[to] - pst[from];
-}
-
-}  // namespace
+using position_update::MoveMan;
+using position_update::PutMan;
+using position_update::RemoveMan;
 
 void CPosition::PutPiece(int square, PieceCode code) { PutMan(*this, square, code); }
 void CPosition::RemovePiece(int square) { RemoveMan(*this, square); }
 void CPosition::MovePiece(int from, int to) { MoveMan(*this, from, to); }
 
-void CPosition::SetCastleEpFlags(int flags) {
-  if (flags == castleEpFlags) return;
-  hashKey ^= g_flagsKey[castleEpFlags] ^ g_flagsKey[flags];
-  castleEpFlags = flags;
+namespace position_update {
+
+int MakeSpecialMove(CPosition& p, CMove move, int flags) {
+  const int from = move.From();
+  const int to = move.To();
+  if (const int promotion = move.Promotion(); promotion != 0) {
+    const PieceCode code = p.sideToMove == WHITE ? promotion : -promotion;
+    if (move.Captured() == 0) {
+      RemoveMan(p, from);
+      PutMan(p, to, code);
+    } else {
+      RemoveMan(p, to);
+      RemoveMan(p, from);
+      PutMan(p, to, code);
+      flags &= g_castleMask[to] & g_castleMask[from];
+    }
+  } else if (move.IsEnPassant()) {
+    MoveMan(p, from, to);
+    RemoveMan(p, p.sideToMove == WHITE ? to - 8 : to + 8);
+  } else if (move.IsCastleKing()) {
+    if (p.sideToMove == WHITE) {
+      MoveMan(p, E1, G1);
+      MoveMan(p, H1, F1);
+      flags &= ~0xC0;
+    } else {
+      MoveMan(p, E8, G8);
+      MoveMan(p, H8, F8);
+      flags &= ~0x30;
+    }
+  } else {
+    if (p.sideToMove == WHITE) {
+      MoveMan(p, E1, C1);
+      MoveMan(p, A1, D1);
+      flags &= ~0xC0;
+    } else {
+      MoveMan(p, E8, C8);
+      MoveMan(p, A8, D8);
+      flags &= ~0x30;
+    }
+  }
+  return flags;
 }
+
+void UnmakeSpecialMove(CPosition& p, CMove move) {
+  const int from = move.From();
+  const int to = move.To();
+  const bool white = p.sideToMove == WHITE;
+  if (move.Promotion() != 0) {
+    RemoveMan(p, to);
+    PutMan(p, from, white ? PAWN : -PAWN);
+    if (move.Captured() != 0) PutMan(p, to, white ? -move.Captured() : move.Captured());
+  } else if (move.IsEnPassant()) {
+    MoveMan(p, to, from);
+    if (white) {
+      PutMan(p, to - 8, -PAWN);
+    } else {
+      PutMan(p, to + 8, PAWN);
+    }
+  } else if (move.IsCastleKing()) {
+    if (white) {
+      MoveMan(p, F1, H1);
+      MoveMan(p, G1, E1);
+    } else {
+      MoveMan(p, F8, H8);
+      MoveMan(p, G8, E8);
+    }
+  } else {
+    if (white) {
+      MoveMan(p, D1, A1);
+      MoveMan(p, C1, E1);
+    } else {
+      MoveMan(p, D8, A8);
+      MoveMan(p, C8, E8);
+    }
+  }
+}
+
+}  // namespace position_update
+
+void CPosition::SetCastleEpFlags(int flags) { position_update::SetFlags(*this, flags); }
 
 void CPosition::SetSideToMove(std::uint8_t side) {
   if (side == sideToMove) return;
@@ -157,115 +141,6 @@ void CPosition::SetStartPosition() {
   moveCount = 0;
   keyHistory[0] = hashKey;
   contemptHorizon = 80;
-}
-
-int CPosition::MakeMove(CMove move) {
-  const std::uint32_t m = move.value;
-  const int from = move.From();
-  const int to = move.To();
-  const int saved = castleEpFlags;
-  int flags = saved;
-  if (flags & 0x0F) flags &= 0xF0;
-
-  if ((m & 0xFF8000) == 0) {
-    if (move.Piece() == PAWN && (to - from == 16 || from - to == 16)) flags = (flags & 0xF0) | EP_AVAILABLE | (to & 7);
-    MoveMan(*this, from, to);
-    flags &= g_castleMask[to] & g_castleMask[from];
-  } else if ((m & 0xFC0000) == 0) {
-    RemoveMan(*this, to);
-    MoveMan(*this, from, to);
-    flags &= g_castleMask[to] & g_castleMask[from];
-  } else if (const int promotion = move.Promotion(); promotion != 0) {
-    const PieceCode code = sideToMove == WHITE ? promotion : -promotion;
-    if (move.Captured() == 0) {
-      RemoveMan(*this, from);
-      PutMan(*this, to, code);
-    } else {
-      RemoveMan(*this, to);
-      RemoveMan(*this, from);
-      PutMan(*this, to, code);
-      flags &= g_castleMask[to] & g_castleMask[from];
-    }
-  } else if (move.IsEnPassant()) {
-    MoveMan(*this, from, to);
-    RemoveMan(*this, sideToMove == WHITE ? to - 8 : to + 8);
-  } else if (move.IsCastleKing()) {
-    if (sideToMove == WHITE) {
-      MoveMan(*this, E1, G1);
-      MoveMan(*this, H1, F1);
-      flags &= ~0xC0;
-    } else {
-      MoveMan(*this, E8, G8);
-      MoveMan(*this, H8, F8);
-      flags &= ~0x30;
-    }
-  } else {
-    if (sideToMove == WHITE) {
-      MoveMan(*this, E1, C1);
-      MoveMan(*this, A1, D1);
-      flags &= ~0xC0;
-    } else {
-      MoveMan(*this, E8, C8);
-      MoveMan(*this, A8, D8);
-      flags &= ~0x30;
-    }
-  }
-  // Each intermediate flags change XORs the old key out and the new one in,
-  // so one combined update gives the same key.
-  SetCastleEpFlags(flags);
-
-  hashKey ^= g_sideKey;
-  sideToMove ^= 1;
-  moveHistory[moveCount] = move;
-  flagsHistory[moveCount] = saved;
-  ++moveCount;
-  keyHistory[moveCount] = hashKey;
-  return saved;
-}
-
-void CPosition::UnmakeMove(CMove move, int savedFlags) {
-  const std::uint32_t m = move.value;
-  const int from = move.From();
-  const int to = move.To();
-  sideToMove ^= 1;
-  hashKey ^= g_sideKey;
-  const bool white = sideToMove == WHITE;
-
-  if ((m & 0xFF8000) == 0) {
-    MoveMan(*this, to, from);
-  } else if ((m & 0xFC0000) == 0) {
-    MoveMan(*this, to, from);
-    PutMan(*this, to, white ? -move.Captured() : move.Captured());
-  } else if (move.Promotion() != 0) {
-    RemoveMan(*this, to);
-    PutMan(*this, from, white ? PAWN : -PAWN);
-    if (move.Captured() != 0) PutMan(*this, to, white ? -move.Captured() : move.Captured());
-  } else if (move.IsEnPassant()) {
-    MoveMan(*this, to, from);
-    if (white) {
-      PutMan(*this, to - 8, -PAWN);
-    } else {
-      PutMan(*this, to + 8, PAWN);
-    }
-  } else if (move.IsCastleKing()) {
-    if (white) {
-      MoveMan(*this, F1, H1);
-      MoveMan(*this, G1, E1);
-    } else {
-      MoveMan(*this, F8, H8);
-      MoveMan(*this, G8, E8);
-    }
-  } else {
-    if (white) {
-      MoveMan(*this, D1, A1);
-      MoveMan(*this, C1, E1);
-    } else {
-      MoveMan(*this, D8, A8);
-      MoveMan(*this, C8, E8);
-    }
-  }
-  SetCastleEpFlags(savedFlags);
-  --moveCount;
 }
 
 void CPosition::MakeNullMove() {

@@ -140,3 +140,7 @@ class CPosition {
   bool IsBlackKingThreatened() const;
   bool HashLineRepeats(int transpIndex);
 };
+
+// MakeMove and UnmakeMove, the square-attack and check tests: inline.
+#include "core/position_update.h"
+#include "core/square_attacks.h"

@@ -98,30 +98,25 @@ void CSearchPosition::RemoveIllegalMoves(int& count, int ply) {
 
 namespace {
 
-// Walks the four lines of one kind from `square`, counting the men of
-// `sliders` met one after the other (x-rays through the same kind).
+// Counts the men of `sliders` that reach `square` along the lines of one
+// kind, x-rays through the same kind included: a line is followed from the
+// square through men of `sliders` and ends at the first other man, so such
+// a man counts when every man between it and the square is one of them.
 // `heavy` is raised for a queen, and for a rook standing next to `square`.
 int CountLineMen(const CPosition& position, int square, bool diagonal, Bitboard sliders, Bitboard queens,
                  bool& heavy) {
+  const Bitboard others = position.occupied & ~sliders;
   int count = 0;
-  for (int direction = 0; direction < 4; ++direction) {
-    Bitboard ray = diagonal ? g_bishopRays[square][direction] : g_rookRays[square][direction];
-    Bitboard men = ray & position.occupied;
-    // Directions 0 and 1 run towards lower squares: the nearest man is the
-    // highest one; directions 2 and 3 run upwards.
-    const bool downwards = direction < 2;
-    while (men != 0) {
-      const int nearest = downwards ? HighestSquare(men) : LowestSquare(men);
-      const Bitboard bit = g_squareMask[nearest];
-      if ((sliders & bit) == 0) break;
-      ++count;
-      if ((queens & bit) != 0) {
-        heavy = true;
-      } else if (!diagonal) {
-        const int step = nearest > square ? nearest - square : square - nearest;
-        if (step == 1 || step == 8) heavy = true;
-      }
-      men &= ~bit;
+  for (Bitboard candidates = sliders & (diagonal ? g_bishopLines[square] : g_rookLines[square]); candidates != 0;
+       candidates &= candidates - 1) {
+    const int man = LowestSquare(candidates);
+    if ((g_between[square][man] & others) != 0) continue;
+    ++count;
+    if ((queens & g_squareMask[man]) != 0) {
+      heavy = true;
+    } else if (!diagonal) {
+      const int step = man > square ? man - square : square - man;
+      if (step == 1 || step == 8) heavy = true;
     }
   }
   return count;
@@ -399,6 +394,7 @@ int CSearchPosition::AlphaBeta(int alpha, int beta, int depth, int ply, int exte
     flagsHistory[moveCount] = savedFlags;
     ++moveCount;
     keyHistory[moveCount] = hashKey;
+    g_transpTable.Prefetch(hashKey);
     CountNode();
 
     const int score = -AlphaBeta(-beta, -beta + 1, depth - reduction - 1, ply + 1, extensionFraction, false, false);
@@ -536,6 +532,7 @@ int CSearchPosition::AlphaBeta(int alpha, int beta, int depth, int ply, int exte
       }
 
       const int savedFlags = MakeMove(move);
+      g_transpTable.Prefetch(hashKey);
       CountNode();
       int score;
       if (prune && !IsInCheck()) {

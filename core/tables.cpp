@@ -20,6 +20,8 @@ Bitboard g_blackPawnAttackers[64];
 
 Bitboard g_rookRays[64][4];
 Bitboard g_bishopRays[64][4];
+Bitboard g_rookLines[64];
+Bitboard g_bishopLines[64];
 Bitboard g_between[64][64];
 Bitboard g_rayTo[64][64];
 int g_direction[64][64];
@@ -222,6 +224,8 @@ void BuildLines() {
       g_bishopRays[s][i] = Ray(s, kBishopSteps[i]);
       g_rookRays[s][i] = Ray(s, kRookSteps[i]);
     }
+    g_bishopLines[s] = g_bishopRays[s][0] | g_bishopRays[s][1] | g_bishopRays[s][2] | g_bishopRays[s][3];
+    g_rookLines[s] = g_rookRays[s][0] | g_rookRays[s][1] | g_rookRays[s][2] | g_rookRays[s][3];
   }
   for (int a = 0; a < 64; ++a) {
     for (int b = 0; b < 64; ++b) {

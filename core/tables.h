@@ -29,6 +29,10 @@ extern Bitboard g_blackPawnAttackers[64];
 // Rays and lines. Rook directions: 0 S, 1 W, 2 E, 3 N; bishop: 0 SW, 1 SE, 2 NW, 3 NE.
 extern Bitboard g_rookRays[64][4];
 extern Bitboard g_bishopRays[64][4];
+// The four rays of each kind together: every square a rook or bishop on the
+// square reaches on an empty board.
+extern Bitboard g_rookLines[64];
+extern Bitboard g_bishopLines[64];
 extern Bitboard g_between[64][64];
 extern Bitboard g_rayTo[64][64];
 extern int g_direction[64][64];  // 0-3 rook directions, 4-7 bishop directions + 4, -1 none

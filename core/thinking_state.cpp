@@ -20,11 +20,6 @@ void CThinkingState::ClearPonderMoves() {
   ponderBestMove_ = CMove();
 }
 
-bool CThinkingState::IsPondering() {
-  platform::LockGuard guard(lock_);
-  return ponderActive_;
-}
-
 void CThinkingState::SetPondering(bool value) {
   platform::LockGuard guard(lock_);
   if (value && quitRequested_) return;

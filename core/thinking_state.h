@@ -1,8 +1,10 @@
 // State shared between the input thread and the search about pondering and
 // quitting, and the move timer the search polls.
 //
-// CThinkingState fields are read and written only under its lock (a spin
-// lock, or the operating-system mutex of the releases that guard with one).
+// CThinkingState fields are written only under its lock (a spin lock, or
+// the operating-system mutex of the releases that guard with one), and read
+// under it too, except the pondering flag: the search reads that one at
+// every node, so it is an atomic that IsPondering loads without the lock.
 // The timer's stop flags are atomics read with relaxed loads: the search only
 // needs to see a change at its next poll; the other timer fields are written
 // by the main thread alone.
@@ -20,7 +22,7 @@ class CThinkingState {
  public:
   void Reset();             // all moves 0, not pondering; quit stays requested once seen
   void ClearPonderMoves();  // predicted reply and ponder answer := 0
-  bool IsPondering();
+  bool IsPondering() const { return ponderActive_.load(std::memory_order_relaxed); }
   void SetPondering(bool value);  // true is ignored once quit was requested
   // Sets quitRequested, ends pondering and stops the search running on
   // `timer`, except a tool command's: those run to their end on their own
@@ -43,7 +45,7 @@ class CThinkingState {
   SharedStateLock lock_;
   CMove predictedMove_;
   CMove ponderBestMove_;
-  bool ponderActive_ = false;
+  std::atomic<bool> ponderActive_{false};
   bool quitRequested_ = false;
   bool toolRunning_ = false;
 };

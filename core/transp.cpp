@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <new>
+#include <cstring>
+#include <memory>
 #include <optional>
+#include <type_traits>
 
 #include "core/margins.h"
+#include "platform/large_memory.h"
 #include "platform/spinlock.h"
 
 CTranspTable g_transpTable;
@@ -20,6 +23,33 @@ constexpr std::uint64_t JoinKey(std::uint32_t lo, std::uint32_t hi) {
 }
 int IndexOf(std::uint64_t key, int count) {
   return static_cast<int>(key % static_cast<std::uint64_t>(count));
+}
+
+// The entry arrays live in large-page memory (see platform/large_memory.h):
+// a probe then rarely misses the address-translation cache as well as the
+// data cache. Entries are plain data, so clearing is a memset of zeros.
+static_assert(std::is_trivially_copyable_v<CTranspEntry> && std::is_trivially_destructible_v<CTranspEntry>);
+static_assert(std::is_trivially_copyable_v<CPawnsEntry> && std::is_trivially_destructible_v<CPawnsEntry>);
+
+template <class Entry>
+Entry* NewEntries(int count) {
+  void* memory = platform::AllocateLarge(sizeof(Entry) * static_cast<std::size_t>(count));
+  if (memory == nullptr) return nullptr;
+  Entry* entries = static_cast<Entry*>(memory);
+  std::uninitialized_default_construct_n(entries, count);
+  return entries;
+}
+
+// Nothing to destroy: the entries are trivially destructible.
+template <class Entry>
+void DeleteEntries(Entry* entries) {
+  platform::FreeLarge(entries);
+}
+
+template <class Entry>
+void ZeroEntries(Entry* entries, int count) {
+  if (count <= 0) return;
+  std::memset(static_cast<void*>(entries), 0, sizeof(Entry) * static_cast<std::size_t>(count));
 }
 
 // Used when not even one entry can be allocated, so every probe and store
@@ -105,10 +135,10 @@ void CTranspTable::Allocate(int n) {
   if constexpr (HAS_TT_GENERATIONS) {
     n = std::min(std::max(n, 1), MAX_PRIMARY_ENTRIES);
     granted = AllocateHalving(n, [this](int count) {
-      primary = new (std::nothrow) CTranspEntry[count];
-      secondary = primary == nullptr ? nullptr : new (std::nothrow) CTranspEntry[2 * count - 1];
+      primary = NewEntries<CTranspEntry>(count);
+      secondary = primary == nullptr ? nullptr : NewEntries<CTranspEntry>(2 * count - 1);
       if (secondary != nullptr) return true;
-      delete[] primary;
+      DeleteEntries(primary);
       primary = nullptr;
       return false;
     });
@@ -116,7 +146,7 @@ void CTranspTable::Allocate(int n) {
     granted = AllocateHalving(
         n,
         [this](int count) {
-          primary = new (std::nothrow) CTranspEntry[count];
+          primary = NewEntries<CTranspEntry>(count);
           return primary != nullptr;
         },
         false);
@@ -135,8 +165,8 @@ void CTranspTable::Allocate(int n) {
 }
 
 void CTranspTable::Release() {
-  if (primary != g_reservePrimary) delete[] primary;
-  if (secondary != g_reserveSecondary) delete[] secondary;
+  if (primary != g_reservePrimary) DeleteEntries(primary);
+  if (secondary != g_reserveSecondary) DeleteEntries(secondary);
   primary = nullptr;
   secondary = nullptr;
   primaryCount = 0;
@@ -245,8 +275,8 @@ void CTranspTable::NextGeneration() {
 void CTranspTable::Clear() {
   if constexpr (HAS_PARALLEL_ROOT) ForgetSnapshot();
   generation = 0;
-  std::fill_n(primary, primaryCount, CTranspEntry{});
-  std::fill_n(secondary, secondaryCount, CTranspEntry{});
+  ZeroEntries(primary, primaryCount);
+  ZeroEntries(secondary, secondaryCount);
 }
 
 int CTranspTable::GetHitRatio() const {
@@ -262,7 +292,7 @@ void CPawnsTable::Allocate(int n) {
   const int granted = AllocateHalving(
       n,
       [this](int size) {
-        entries = new (std::nothrow) CPawnsEntry[size];
+        entries = NewEntries<CPawnsEntry>(size);
         return entries != nullptr;
       },
       HAS_TT_GENERATIONS);
@@ -276,7 +306,7 @@ void CPawnsTable::Allocate(int n) {
 }
 
 void CPawnsTable::Release() {
-  if (entries != g_reservePawns) delete[] entries;
+  if (entries != g_reservePawns) DeleteEntries(entries);
   entries = nullptr;
   count = 0;
 }
@@ -312,7 +342,7 @@ void CPawnsTable::StoreShared(HashKey pawnKey, Bitboard passers, int score) {
 void CPawnsTable::Clear() {
   probes = 0;
   hits = 0;
-  std::fill_n(entries, count, CPawnsEntry{});
+  ZeroEntries(entries, count);
 }
 
 int CPawnsTable::GetHitRatio() const {

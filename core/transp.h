@@ -76,6 +76,14 @@ class CTranspTable {
              bool singleReply);
   void StoreSecondary(const CTranspEntry& entry);
   int Probe(std::uint32_t keyLo, std::uint32_t keyHi);  // combined index, -1 = miss
+  // Starts loading the slots that a probe of `key` reads, so that the search
+  // can ask for them as soon as a child's key is known and do the child's
+  // first steps while they arrive. Changes nothing that can be seen.
+  void Prefetch(HashKey key) const {
+    const std::uint64_t k = key;
+    __builtin_prefetch(primary + k % static_cast<std::uint64_t>(primaryCount));
+    if constexpr (HAS_TT_GENERATIONS) __builtin_prefetch(secondary + k % static_cast<std::uint64_t>(secondaryCount));
+  }
   // The entry at a combined index. In the parallel releases this is the
   // calling thread's copy: the one its last Probe found when the index is
   // the same (and the thread has stored nothing since), else a fresh copy;
