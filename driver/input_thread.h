@@ -5,8 +5,9 @@
 
 #include <string>
 
-// The thread body; started once by main, detached. Returns after "quit",
-// which end of input or a read error stands for.
+// The thread body; started once by main, which joins it at exit. Returns
+// right after queueing "quit", which end of input or a read error stands
+// for.
 void InputThreadProc();
 
 // Steps taken for one line read (exposed for tests): logs it, applies its

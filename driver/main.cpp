@@ -28,12 +28,16 @@ int main() {
   PrintConfiguration();
 
   // Lines typed from here on wait in the queue until the loop runs.
-  platform::StartDetachedThread(InputThreadProc);
+  std::thread inputThread = platform::StartThread(InputThreadProc);
   {
     CEngine engine;
     engine.RunCommandLoop();
     CloseTablebaseFiles();
   }
-  // The input thread has ended by itself after "quit"; nobody waits for it.
+  // The loop ends at the first of the two "quit" lines that the input thread
+  // queues as its last act; it may still be queueing the second. The line
+  // queue and the thinking state are global objects destroyed after main
+  // returns, so wait for the thread, which returns right after.
+  inputThread.join();
   return 0;
 }

@@ -9,4 +9,6 @@ void StartDetachedThread(std::function<void()> procedure) {
   std::thread(std::move(procedure)).detach();
 }
 
+std::thread StartThread(std::function<void()> procedure) { return std::thread(std::move(procedure)); }
+
 }  // namespace platform

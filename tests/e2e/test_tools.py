@@ -51,9 +51,10 @@ def run(engine, text, timeout=60):
 def finish(process):
     """Sends quit to a conversation and checks a clean end."""
     process.send("quit")
-    if process.wait() != 0:
-        raise AssertionError("exit code %s" % process.process.returncode)
+    code = process.wait()
     report = "\n".join(process.stderr_lines)
+    if code != 0:
+        raise AssertionError("exit code %s, standard error:\n%s" % (code, report))
     if "Sanitizer" in report:
         raise AssertionError("sanitizer report:\n" + report)
 
