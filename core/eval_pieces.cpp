@@ -3,6 +3,7 @@
 // the enemy king into kingAttackWeight ([0] White's, [1] Black's).
 #include <algorithm>
 
+#include "core/attacks.h"
 #include "core/bitboard.h"
 #include "core/eval.h"
 #include "core/position.h"
@@ -41,30 +42,15 @@ inline int NearestOnRay(Bitboard menOnRay, int direction) {
   return direction < 2 ? HighestSquare(menOnRay) : LowestSquare(menOnRay);
 }
 
-// Men of `sliders` (all on the lines of one kind through `square`) that
-// reach the square, counting batteries: each line is followed from the
-// square through the men of `sliders` and ends at the first other man. So a
-// slider counts when every man between it and the square is one of them.
-int CountLineSliders(Bitboard occupied, int square, Bitboard sliders) {
-  const Bitboard others = occupied & ~sliders;
-  int count = 0;
-  for (; sliders != 0; sliders &= sliders - 1) {
-    if ((g_between[square][LowestSquare(sliders)] & others) == 0) ++count;
-  }
-  return count;
-}
-
 // Number of sliders of one colour (bishops and queens on the diagonals,
 // rooks and queens on the straight lines) that reach `square`, batteries
 // included. Most squares see no slider of that colour on any of their lines.
 int CountSliders(const CPosition& pos, int square, int colourIndex) {
   const Bitboard queens = pos.Pieces(QUEEN, colourIndex);
-  const Bitboard diagonal = (pos.Pieces(BISHOP, colourIndex) | queens) & g_bishopLines[square];
-  const Bitboard straight = (pos.Pieces(ROOK, colourIndex) | queens) & g_rookLines[square];
-  int count = 0;
-  if (diagonal != 0) count += CountLineSliders(pos.occupied, square, diagonal);
-  if (straight != 0) count += CountLineSliders(pos.occupied, square, straight);
-  return count;
+  const Bitboard diagonal = pos.Pieces(BISHOP, colourIndex) | queens;
+  const Bitboard straight = pos.Pieces(ROOK, colourIndex) | queens;
+  return PopCount(SlidersReaching(square, g_bishopLines[square], diagonal, pos.occupied)) +
+         PopCount(SlidersReaching(square, g_rookLines[square], straight, pos.occupied));
 }
 
 // Sum over the squares next to `king` of max(0, attackers - defenders).

@@ -1,6 +1,5 @@
 #include "core/position.h"
 
-#include <array>
 #include <cstring>
 
 #include "core/tables.h"
@@ -14,6 +13,27 @@ void CPosition::RemovePiece(int square) { RemoveMan(*this, square); }
 void CPosition::MovePiece(int from, int to) { MoveMan(*this, from, to); }
 
 namespace position_update {
+
+namespace {
+
+// The squares of one castling and the rights of the side that it ends.
+struct CCastling {
+  int kingFrom, kingTo, rookFrom, rookTo;
+  int rightsLost;
+};
+
+constexpr int WHITE_RIGHTS = CASTLE_WHITE_KING | CASTLE_WHITE_QUEEN;
+constexpr int BLACK_RIGHTS = CASTLE_BLACK_KING | CASTLE_BLACK_QUEEN;
+
+// [side to move][queen side]; the king moves first, and back last.
+constexpr CCastling CASTLINGS[2][2] = {
+    {{E8, G8, H8, F8, BLACK_RIGHTS}, {E8, C8, A8, D8, BLACK_RIGHTS}},
+    {{E1, G1, H1, F1, WHITE_RIGHTS}, {E1, C1, A1, D1, WHITE_RIGHTS}},
+};
+
+const CCastling& CastlingOf(CMove move, int sideToMove) { return CASTLINGS[sideToMove][move.IsCastleKing() ? 0 : 1]; }
+
+}  // namespace
 
 int MakeSpecialMove(CPosition& p, CMove move, int flags) {
   const int from = move.From();
@@ -32,26 +52,11 @@ int MakeSpecialMove(CPosition& p, CMove move, int flags) {
   } else if (move.IsEnPassant()) {
     MoveMan(p, from, to);
     RemoveMan(p, p.sideToMove == WHITE ? to - 8 : to + 8);
-  } else if (move.IsCastleKing()) {
-    if (p.sideToMove == WHITE) {
-      MoveMan(p, E1, G1);
-      MoveMan(p, H1, F1);
-      flags &= ~0xC0;
-    } else {
-      MoveMan(p, E8, G8);
-      MoveMan(p, H8, F8);
-      flags &= ~0x30;
-    }
   } else {
-    if (p.sideToMove == WHITE) {
-      MoveMan(p, E1, C1);
-      MoveMan(p, A1, D1);
-      flags &= ~0xC0;
-    } else {
-      MoveMan(p, E8, C8);
-      MoveMan(p, A8, D8);
-      flags &= ~0x30;
-    }
+    const CCastling& castling = CastlingOf(move, p.sideToMove);
+    MoveMan(p, castling.kingFrom, castling.kingTo);
+    MoveMan(p, castling.rookFrom, castling.rookTo);
+    flags &= ~castling.rightsLost;
   }
   return flags;
 }
@@ -71,22 +76,10 @@ void UnmakeSpecialMove(CPosition& p, CMove move) {
     } else {
       PutMan(p, to + 8, PAWN);
     }
-  } else if (move.IsCastleKing()) {
-    if (white) {
-      MoveMan(p, F1, H1);
-      MoveMan(p, G1, E1);
-    } else {
-      MoveMan(p, F8, H8);
-      MoveMan(p, G8, E8);
-    }
   } else {
-    if (white) {
-      MoveMan(p, D1, A1);
-      MoveMan(p, C1, E1);
-    } else {
-      MoveMan(p, D8, A8);
-      MoveMan(p, C8, E8);
-    }
+    const CCastling& castling = CastlingOf(move, p.sideToMove);
+    MoveMan(p, castling.rookTo, castling.rookFrom);
+    MoveMan(p, castling.kingTo, castling.kingFrom);
   }
 }
 

@@ -61,51 +61,31 @@ inline Bitboard& ColourSet(CPosition& p, Colour colour) {
   return colour == WHITE_INDEX ? p.whitePieces : p.blackPieces;
 }
 
-// The three one-man updates, forced inline into make/unmake; the public
-// members PutPiece, RemovePiece and MovePiece wrap them. `colour` is the
-// man's colour index: read from MAN_INFO by the general forms, a constant
-// (std::integral_constant) where make/unmake know whose man it is, which
-// turns the colour's fields into fixed addresses.
-template <class Colour>
-[[gnu::always_inline]] inline void AddMan(CPosition& p, int square, PieceCode code, Colour colour) {
-  const CManInfo& man = MAN_INFO[code + KING];
-  const Bitboard bit = Bit(square);
-  const HashKey key = man.keys[square];
-  ColourSet(p, colour) |= bit;
-  p.occupied |= bit;
-  p.hashKey ^= key;
-  p.material[colour] += man.material;
-  if (man.type == KING) {
-    p.kingSquare[colour] = square;
-    return;
-  }
-  p.pieceBitboards[man.bitboard] |= bit;
-  p.pawnKey ^= key & man.pawnKeyMask;
-  p.pstSum[colour] += man.pst[square];
-  p.minorCount[colour] += man.minor;
-  p.majorWeight[colour] += man.majorWeight;
-  p.pieceUnits[colour] += man.units;
-}
-
-template <class Colour>
-[[gnu::always_inline]] inline void TakeMan(CPosition& p, int square, PieceCode code, Colour colour) {
+// A man of `code` put on (Add) or taken off `square`; the bit flips either
+// way, the sums move by the man's values with the sign of the change.
+// `colour` is the man's colour index: read from MAN_INFO by the general
+// forms, a constant (std::integral_constant) where make/unmake know whose
+// man it is, which turns the colour's fields into fixed addresses.
+template <bool Add, class Colour>
+[[gnu::always_inline]] inline void ToggleMan(CPosition& p, int square, PieceCode code, Colour colour) {
+  constexpr int sign = Add ? 1 : -1;
   const CManInfo& man = MAN_INFO[code + KING];
   const Bitboard bit = Bit(square);
   const HashKey key = man.keys[square];
   ColourSet(p, colour) ^= bit;
   p.occupied ^= bit;
   p.hashKey ^= key;
-  p.material[colour] -= man.material;
+  p.material[colour] += sign * man.material;
   if (man.type == KING) {
-    p.kingSquare[colour] = -1;
+    p.kingSquare[colour] = Add ? square : -1;
     return;
   }
   p.pieceBitboards[man.bitboard] ^= bit;
   p.pawnKey ^= key & man.pawnKeyMask;
-  p.pstSum[colour] -= man.pst[square];
-  p.minorCount[colour] -= man.minor;
-  p.majorWeight[colour] -= man.majorWeight;
-  p.pieceUnits[colour] -= man.units;
+  p.pstSum[colour] += sign * man.pst[square];
+  p.minorCount[colour] += sign * man.minor;
+  p.majorWeight[colour] += sign * man.majorWeight;
+  p.pieceUnits[colour] += sign * man.units;
 }
 
 template <class Colour>
@@ -125,67 +105,54 @@ template <class Colour>
   p.pstSum[colour] += man.pst[to] - man.pst[from];
 }
 
+// Where a man's colour comes from: its code in general, a constant where
+// make and unmake know whose man they move (same results for such a man).
+struct ColourOfCode {
+  int operator()(PieceCode code) const { return MAN_INFO[code + KING].colour; }
+};
+template <int C>
+struct KnownColour {
+  std::integral_constant<int, C> operator()(PieceCode) const { return {}; }
+};
+
+// The three one-man updates of board and bookkeeping, forced inline into
+// make/unmake; the public members PutPiece, RemovePiece and MovePiece wrap
+// the general forms.
+template <class ColourOf = ColourOfCode>
 [[gnu::always_inline]] inline void PutMan(CPosition& p, int square, PieceCode code) {
   p.board[square] = code;
   if (code == 0) return;
-  AddMan(p, square, code, MAN_INFO[code + KING].colour);
+  ToggleMan<true>(p, square, code, ColourOf{}(code));
 }
 
+template <class ColourOf = ColourOfCode>
 [[gnu::always_inline]] inline void RemoveMan(CPosition& p, int square) {
   const PieceCode code = p.board[square];
   p.board[square] = 0;
   if (code == 0) return;
-  TakeMan(p, square, code, MAN_INFO[code + KING].colour);
+  ToggleMan<false>(p, square, code, ColourOf{}(code));
 }
 
+template <class ColourOf = ColourOfCode>
 [[gnu::always_inline]] inline void MoveMan(CPosition& p, int from, int to) {
   const PieceCode code = p.board[from];
   p.board[to] = code;
   p.board[from] = 0;
   if (code == 0) return;
-  ShiftMan(p, from, to, code, MAN_INFO[code + KING].colour);
-}
-
-// The same for a man known to be of colour C (make and unmake know whose
-// men they move): identical results for such a man.
-template <int C>
-using ColourConstant = std::integral_constant<int, C>;
-
-template <int C>
-[[gnu::always_inline]] inline void PutManOf(CPosition& p, int square, PieceCode code) {
-  p.board[square] = code;
-  if (code == 0) return;
-  AddMan(p, square, code, ColourConstant<C>{});
-}
-
-template <int C>
-[[gnu::always_inline]] inline void RemoveManOf(CPosition& p, int square) {
-  const PieceCode code = p.board[square];
-  p.board[square] = 0;
-  if (code == 0) return;
-  TakeMan(p, square, code, ColourConstant<C>{});
-}
-
-template <int C>
-[[gnu::always_inline]] inline void MoveManOf(CPosition& p, int from, int to) {
-  const PieceCode code = p.board[from];
-  p.board[to] = code;
-  p.board[from] = 0;
-  if (code == 0) return;
-  ShiftMan(p, from, to, code, ColourConstant<C>{});
+  ShiftMan(p, from, to, code, ColourOf{}(code));
 }
 
 // A plain move or plain capture of side C's man, and its reverse.
 template <int C>
 [[gnu::always_inline]] inline void PlayPlainMove(CPosition& p, int from, int to, bool capture) {
-  if (capture) RemoveManOf<1 - C>(p, to);
-  MoveManOf<C>(p, from, to);
+  if (capture) RemoveMan<KnownColour<1 - C>>(p, to);
+  MoveMan<KnownColour<C>>(p, from, to);
 }
 
 template <int C>
 [[gnu::always_inline]] inline void TakeBackPlainMove(CPosition& p, int from, int to, int captured) {
-  MoveManOf<C>(p, to, from);
-  if (captured != 0) PutManOf<1 - C>(p, to, C == WHITE_INDEX ? -captured : captured);
+  MoveMan<KnownColour<C>>(p, to, from);
+  if (captured != 0) PutMan<KnownColour<1 - C>>(p, to, C == WHITE_INDEX ? -captured : captured);
 }
 
 // castleEpFlags := flags, with the key update rule: the old value's key out,

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "core/attacks.h"
 #include "core/bitboard.h"
 #include "core/margins.h"
 #include "core/move_picker.h"
@@ -99,27 +100,15 @@ void CSearchPosition::RemoveIllegalMoves(int& count, int ply) {
 namespace {
 
 // Counts the men of `sliders` that reach `square` along the lines of one
-// kind, x-rays through the same kind included: a line is followed from the
-// square through men of `sliders` and ends at the first other man, so such
-// a man counts when every man between it and the square is one of them.
-// `heavy` is raised for a queen, and for a rook standing next to `square`.
+// kind, x-rays through the same kind included (SlidersReaching). `heavy` is
+// raised for a queen, and for a rook standing next to `square`.
 int CountLineMen(const CPosition& position, int square, bool diagonal, Bitboard sliders, Bitboard queens,
                  bool& heavy) {
-  const Bitboard others = position.occupied & ~sliders;
-  int count = 0;
-  for (Bitboard candidates = sliders & (diagonal ? g_bishopLines[square] : g_rookLines[square]); candidates != 0;
-       candidates &= candidates - 1) {
-    const int man = LowestSquare(candidates);
-    if ((g_between[square][man] & others) != 0) continue;
-    ++count;
-    if ((queens & g_squareMask[man]) != 0) {
-      heavy = true;
-    } else if (!diagonal) {
-      const int step = man > square ? man - square : square - man;
-      if (step == 1 || step == 8) heavy = true;
-    }
-  }
-  return count;
+  const Bitboard lines = diagonal ? g_bishopLines[square] : g_rookLines[square];
+  const Bitboard reaching = SlidersReaching(square, lines, sliders, position.occupied);
+  const Bitboard heavyMen = diagonal ? queens : queens | (lines & g_kingAttacks[square]);
+  if ((reaching & heavyMen) != 0) heavy = true;
+  return PopCount(reaching);
 }
 
 bool IsKingThreatened(const CPosition& position, int colour) {

@@ -118,7 +118,6 @@ constexpr PieceSquareTable BuildPieceSquareValues() {
 
 constinit const PieceSquareTable PIECE_SQUARE_VALUE = BuildPieceSquareValues();
 
-
 namespace {
 
 bool OnBoard(int square) { return square >= 0 && square < 64; }

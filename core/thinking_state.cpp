@@ -38,6 +38,11 @@ void CThinkingState::SetToolRunning(bool value) {
   toolRunning_ = value;
 }
 
+bool CThinkingState::IsToolRunning() {
+  platform::LockGuard guard(lock_);
+  return toolRunning_;
+}
+
 bool CThinkingState::QuitEndsSearches() {
   platform::LockGuard guard(lock_);
   return quitRequested_ && !toolRunning_;

@@ -33,6 +33,7 @@ class CThinkingState {
   // Brackets a tool command (test_epd, annotate) that searches positions of
   // its own; other stop lines still end its single searches.
   void SetToolRunning(bool value);
+  bool IsToolRunning();
   // Quit was read and no tool command runs: a search begun now is to end at
   // its first poll.
   bool QuitEndsSearches();

@@ -40,12 +40,9 @@ CMove FindSanWord(CPosition& position, const std::string& word) {
 }
 
 bool ReadGames(const std::string& in, std::vector<std::string>& lines) {
-  if (!FileExists(in)) {
-    PrintAndLog(in + " does not exist!");
-    return false;
-  }
-  ReadFileLines(in, lines);
-  return true;
+  if (ReadFileLines(in, lines)) return true;
+  PrintAndLog(in + " does not exist!");
+  return false;
 }
 
 void ReportProgress(int lineNumber) {

@@ -47,9 +47,6 @@ class CEngine {
   // Key of the position the last ponder answer was searched in: the answer
   // is played only in that position.
   HashKey ponderKey = 0;
-  // A tool command that searches positions of its own is running
-  // (RunSearchingTool): its set-ups start no analysis.
-  bool toolRunning = false;
 
   // --- command_loop.cpp: the loop and its dispatch ---------------------
   // Returns once the line "quit" has been taken.

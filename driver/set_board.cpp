@@ -27,6 +27,6 @@ bool CEngine::SetBoard(const std::string& placement, const std::string& side, co
   g_transpTable.Clear();
   // A tool's own set-ups are no positions to analyse; the tool resumes the
   // analysis once it is done.
-  if (mode == MODE_ANALYZE && !toolRunning) ThinkAndMove(false);
+  if (mode == MODE_ANALYZE && !g_thinkingState.IsToolRunning()) ThinkAndMove(false);
   return true;
 }

@@ -10,21 +10,31 @@ namespace platform {
 
 namespace {
 
-// O_NONBLOCK keeps open() from waiting on a FIFO; the descriptor is only
-// used further once fstat has said what the name really is.
-int OpenForReading(const std::string& name) { return ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }
+// Opens `name` for reading when it is a regular file: the descriptor, or -1
+// with `why` set. O_NONBLOCK keeps open() from waiting on a FIFO; the
+// descriptor is used further only once fstat has said what the name is.
+int OpenRegularFile(const std::string& name, struct stat& info, FileReadResult& why) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    why = FileReadResult::MISSING;
+    return -1;
+  }
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    why = FileReadResult::NOT_REGULAR;
+    return -1;
+  }
+  return fd;
+}
 
 }  // namespace
 
 FileReadResult ReadRegularFile(const std::string& name, std::string& contents) {
   contents.clear();
-  const int fd = OpenForReading(name);
-  if (fd < 0) return FileReadResult::MISSING;
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return FileReadResult::NOT_REGULAR;
-  }
+  FileReadResult why = FileReadResult::READ;
+  const int fd = OpenRegularFile(name, info, why);
+  if (fd < 0) return why;
   contents.resize(static_cast<std::size_t>(info.st_size));
   std::size_t done = 0;
   while (done < contents.size()) {
@@ -44,12 +54,12 @@ FileReadResult ReadRegularFile(const std::string& name, std::string& contents) {
 }
 
 bool IsReadableRegularFile(const std::string& name) {
-  const int fd = OpenForReading(name);
-  if (fd < 0) return false;
   struct stat info {};
-  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  FileReadResult why = FileReadResult::READ;
+  const int fd = OpenRegularFile(name, info, why);
+  if (fd < 0) return false;
   ::close(fd);
-  return regular;
+  return true;
 }
 
 std::FILE* OpenSpecialFileForWriting(const std::string& name) {

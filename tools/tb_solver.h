@@ -28,8 +28,8 @@
 
 namespace tbsolve {
 
-inline constexpr int WIN_BASE = 32767;
-inline constexpr int LOSS_BASE = -32766;
+inline constexpr int WIN_BASE = TB_MATE_BASE;
+inline constexpr int LOSS_BASE = TB_MATED_BASE;
 
 constexpr int WinValue(int moves) { return WIN_BASE - moves; }
 constexpr int LossValue(int moves) { return LOSS_BASE + moves; }
