@@ -597,9 +597,10 @@ store:
 // Quiescence: captures and promotions only, with stand pat and delta pruning.
 
 int CSearchPosition::Quiesce(int alpha, int beta, int ply) {
-  if constexpr (HAS_PARALLEL_ROOT) {
-    if (IsPassStopped()) return 0;
-  }
+  // Polled here as in AlphaBeta: with many queens on the board one capture
+  // search can run for seconds, far past the move's time and past a "?".
+  // The stopped value is never used: AlphaBeta tests again before its store.
+  if (TreeSearchStopped()) return 0;
   // Counted with the stand-pat evaluation (after the node's stop test in the
   // releases that have one), so every lazy cut-off belongs to a counted
   // evaluation.

@@ -203,6 +203,53 @@ TEST(Quiescence, KingCaptureIsAMate) {
   EXPECT_EQ(position->Quiesce(-INFINITE_SCORE, INFINITE_SCORE, 7), MATE_SCORE - 7);
 }
 
+
+// The capture search obeys the same stop test as every other node: with
+// many queens on the board one capture search alone can run for seconds.
+// A stop seen on entry makes no move at all; pondering overrides it.
+TEST(Quiescence, ObeysTheStopTest) {
+  struct Case {
+    const char* name;
+    bool stopRequested;
+    bool deadlinePassed;
+    bool pondering;
+    bool stops;
+  };
+  const Case cases[] = {
+      {"stop requested", true, false, false, true},
+      {"deadline passed", false, true, false, true},
+      {"pondering ignores the stop", true, false, true, false},
+      {"nothing stops it", false, false, false, false},
+  };
+  const char* fens[] = {
+      // Captures on both sides at once.
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+      "rnbqkbnr/qqqqqqqq/8/8/8/8/QQQQQQQQ/RNBQKBNR b KQkq -",
+  };
+  for (const char* fen : fens) {
+    for (const Case& c : cases) {
+      // The queens' capture tree is not searched to its end without a stop.
+      if (!c.stops && fen == fens[1]) continue;
+      SCOPED_TRACE(std::string(c.name) + " " + fen);
+      ResetForSearch();
+      g_moveTimer.Start(c.deadlinePassed ? 0 : std::int64_t{1} << 50);
+      if (c.stopRequested) g_moveTimer.RequestStop();
+      g_thinkingState.SetPondering(c.pondering);
+      auto position = SearchFromFen(fen);
+      const HashKey key = position->hashKey;
+      const int score = position->Quiesce(-INFINITE_SCORE, INFINITE_SCORE, 2);
+      g_thinkingState.SetPondering(false);
+      if (c.stops) {
+        EXPECT_EQ(score, 0);
+        EXPECT_EQ(position->nodes, 0);
+      } else {
+        EXPECT_GT(position->nodes, 0);
+      }
+      EXPECT_EQ(position->hashKey, key);
+    }
+  }
+  ResetForSearch();
+}
 // --- History and killers after a fail high ---------------------------------------------
 
 TEST(Ordering, FailHighCreditsHistoryAndKillers) {
