@@ -24,6 +24,14 @@ class CThinkingState {
   void ClearPonderMoves();  // predicted reply and ponder answer := 0
   bool IsPondering() const { return ponderActive_.load(std::memory_order_relaxed); }
   void SetPondering(bool value);  // true is ignored once quit was requested
+  // Brackets an analysis search: like pondering, it runs until a line ends
+  // it (its time is a day), while it does obey the clock's stop tests.
+  void SetAnalyzing(bool value) { analyzing_.store(value, std::memory_order_relaxed); }
+  // The running search, if any, ends only when a line arrives (pondering or
+  // analysis). Any other search ends on its own time.
+  bool OnlyALineEndsSearch() const {
+    return IsPondering() || analyzing_.load(std::memory_order_relaxed);
+  }
   // Sets quitRequested, ends pondering and stops the search running on
   // `timer`, except a tool command's: those run to their end on their own
   // time, and the program ends after the tool. Decided and stored under the
@@ -47,6 +55,7 @@ class CThinkingState {
   CMove predictedMove_;
   CMove ponderBestMove_;
   std::atomic<bool> ponderActive_{false};
+  std::atomic<bool> analyzing_{false};
   bool quitRequested_ = false;
   bool toolRunning_ = false;
 };

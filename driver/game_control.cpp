@@ -204,7 +204,9 @@ void CEngine::ThinkAndMove(bool ponderHit) {
       IsLegalHere(position, ponderAnswer)) {
     move = ponderAnswer;
   } else {
+    g_thinkingState.SetAnalyzing(mode == MODE_ANALYZE);
     move = ChooseMove(rootSearch, false);
+    g_thinkingState.SetAnalyzing(false);
     if (rootSearch.previousScore < g_giveUpMargin && ResignIfLost()) return;
   }
   ponderKey = 0;

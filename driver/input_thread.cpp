@@ -39,10 +39,15 @@ void WaitForPendingStop() {
   }
 }
 
-// While the ring is full the command loop is stuck in a long command; a
+// While the ring is full the command loop is busy with a long command. A
 // search that only a line could end (pondering, analysis) would wait on
-// this thread forever, and this thread on it.
-void DrainWhileFull() { StopSearch(); }
+// this thread forever, and this thread on it, so that one is stopped. Any
+// other search (a game move, a tool's position) ends on its own time: this
+// thread waits for room instead of cutting it short. Asked again at every
+// wait, so a ponder search that starts meanwhile is seen too.
+void DrainWhileFull() {
+  if (g_thinkingState.OnlyALineEndsSearch()) StopSearch();
+}
 
 void HandleMoveLine(std::string& line) {
   const bool isUsermove = StartsWith(line, USERMOVE_WORD);
