@@ -96,6 +96,10 @@ std::int64_t ShareOfClockAndBase(const CTimeControl& control) {
 
 std::int64_t ComputeMoveTime(const CTimeControl& control) {
   if (HAS_ANALYZE && control.analyzing) return 86400000;
+  // An empty or negative clock gets the token search at once: the shares
+  // below scale it by the other clock, and a clock billions of seconds
+  // below zero overflows even 64 bits there.
+  if (control.ownClock <= 0) return MoveTimeCap(control.ownClock);
 
   std::int64_t t;
   if (control.movesPerControl > 0) {
@@ -104,6 +108,6 @@ std::int64_t ComputeMoveTime(const CTimeControl& control) {
   } else {
     t = ALLOTS_BY_BASE_TIME ? ShareOfClockAndBase(control) : ShareOfClock(control);
   }
-  // A clock at or below zero still gets a token search rather than none.
+  // However small the share, a token search rather than none.
   return std::max<std::int64_t>(std::min(t, MoveTimeCap(control.ownClock)), 20);
 }

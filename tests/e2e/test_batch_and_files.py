@@ -243,6 +243,11 @@ class ClockValuesTest(unittest.TestCase):
         ("level_time=100000000", "level_time=100000000\n", [], 6000000000),
         ("level 0 1 2147483647", "", ["level 0 1 2147483647"], 60),
         ("a clock below zero", "", ["level 0 5 0", "time -500"], 0),
+        # Minutes and seconds that put the own clock some 68 years below
+        # zero: scaling the allotment by the clocks overflowed 64 bits.
+        ("a clock far below zero", "", ["level 0 0 0", "time -35791395 500", "otim 100 3"], 0),
+        ("a clock far below zero, with increment", "",
+         ["level 0 0 5", "time -35791395 500", "otim 100 3"], 0),
     ]
 
     def test_clock_values(self):
