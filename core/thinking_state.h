@@ -24,8 +24,8 @@ class CThinkingState {
   void ClearPonderMoves();  // predicted reply and ponder answer := 0
   bool IsPondering() const { return ponderActive_.load(std::memory_order_relaxed); }
   void SetPondering(bool value);  // true is ignored once quit was requested
-  // Brackets an analysis search: like pondering, it runs until a line ends
-  // it (its time is a day), while it does obey the clock's stop tests.
+  // Brackets an analysis search, which, like a ponder search, runs until a
+  // line ends it (its time is a day).
   void SetAnalyzing(bool value) { analyzing_.store(value, std::memory_order_relaxed); }
   // The running search, if any, ends only when a line arrives (pondering or
   // analysis). Any other search ends on its own time.
