@@ -601,9 +601,8 @@ int CSearchPosition::Quiesce(int alpha, int beta, int ply) {
   // search can run for seconds, far past the move's time and past a "?".
   // The stopped value is never used: AlphaBeta tests again before its store.
   if (TreeSearchStopped()) return 0;
-  // Counted with the stand-pat evaluation (after the node's stop test in the
-  // releases that have one), so every lazy cut-off belongs to a counted
-  // evaluation.
+  // Counted with the stand-pat evaluation (after the stop test), so every
+  // lazy cut-off belongs to a counted evaluation.
   if constexpr (HAS_LAZY_STATISTICS) ++evaluations;
   const int stand = Evaluate(alpha, beta, ply);
   if (stand >= beta || ply == MAX_PLY) return stand;
