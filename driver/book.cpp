@@ -1,11 +1,11 @@
 #include "driver/book.h"
 
 #include <algorithm>
-#include <fstream>
 #include <new>
 
 #include "core/log.h"
 #include "core/text.h"
+#include "driver/replacing_file.h"
 #include "platform/files.h"
 
 COpeningBook g_openingBook;
@@ -37,11 +37,11 @@ bool IsSortedByKey(const std::vector<CBookEntry>& entries) {
   return true;
 }
 
-void WriteU32(std::vector<unsigned char>& out, std::uint32_t value) {
-  out.push_back(static_cast<unsigned char>(value));
-  out.push_back(static_cast<unsigned char>(value >> 8));
-  out.push_back(static_cast<unsigned char>(value >> 16));
-  out.push_back(static_cast<unsigned char>(value >> 24));
+void WriteU32(std::string& out, std::uint32_t value) {
+  out.push_back(static_cast<char>(value));
+  out.push_back(static_cast<char>(value >> 8));
+  out.push_back(static_cast<char>(value >> 16));
+  out.push_back(static_cast<char>(value >> 24));
 }
 
 }  // namespace
@@ -169,8 +169,8 @@ void COpeningBook::Sort() {
   PrintAndLog("The opening book has been sorted.");
 }
 
-std::vector<unsigned char> COpeningBook::ToBytes() const {
-  std::vector<unsigned char> bytes;
+std::string COpeningBook::ToBytes() const {
+  std::string bytes;
   bytes.reserve(BOOK_HEADER_BYTES + entries.size() * BOOK_RECORD_BYTES);
   WriteU32(bytes, static_cast<std::uint32_t>(entries.size()));
   for (const CBookEntry& entry : entries) {
@@ -182,16 +182,23 @@ std::vector<unsigned char> COpeningBook::ToBytes() const {
   return bytes;
 }
 
+// Written as save_game and annotate write: a FIFO without a reader is
+// refused rather than waited on, and an existing file is replaced only
+// once the whole book is written.
 bool COpeningBook::Save(const std::string& name) const {
-  std::ofstream file(name, std::ios::binary | std::ios::trunc);
-  if (file) {
-    const std::vector<unsigned char> bytes = ToBytes();
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    file.close();
+  bool saved = false;
+  CReplacingFile file;
+  if (file.Open(name)) {
+    try {
+      file.Write(ToBytes());
+      saved = file.Commit();
+    } catch (const std::bad_alloc&) {
+      saved = false;  // the unfinished file goes with `file`
+    }
   }
   // A file that opened but could not be written completely (disk full) is
   // as much an error as one that could not be created.
-  if (!file) {
+  if (!saved) {
     PrintAndLog("Error while creating the file " + name + ".");
     return false;
   }

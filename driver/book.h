@@ -87,7 +87,7 @@ class COpeningBook {
   // cannot be created or written. The entries stay in memory either way.
   bool Save(const std::string& name) const;
   // The file image of the current entries.
-  std::vector<unsigned char> ToBytes() const;
+  std::string ToBytes() const;
 
   std::vector<CBookEntry> entries;
 
