@@ -1,9 +1,11 @@
 #include "driver/book.h"
 
 #include <algorithm>
-#include <fstream>
+#include <new>
 
 #include "core/log.h"
+#include "core/text.h"
+#include "driver/replacing_file.h"
 #include "platform/files.h"
 
 COpeningBook g_openingBook;
@@ -15,11 +17,31 @@ std::uint32_t ReadU32(const unsigned char* bytes) {
          (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
 }
 
-void WriteU32(std::vector<unsigned char>& out, std::uint32_t value) {
-  out.push_back(static_cast<unsigned char>(value));
-  out.push_back(static_cast<unsigned char>(value >> 8));
-  out.push_back(static_cast<unsigned char>(value >> 16));
-  out.push_back(static_cast<unsigned char>(value >> 24));
+// Records read from the file per piece.
+constexpr std::size_t RECORDS_PER_READ = 4096;
+
+void DecodeRecords(const unsigned char* record, std::size_t count, CBookEntry* out) {
+  for (std::size_t i = 0; i < count; ++i, record += BOOK_RECORD_BYTES) {
+    out[i].keyLo = ReadU32(record);
+    out[i].keyHi = ReadU32(record + 4);
+    out[i].weight = static_cast<std::int32_t>(ReadU32(record + 8));
+  }
+}
+
+bool IsSortedByKey(const std::vector<CBookEntry>& entries) {
+  for (std::size_t i = 1; i < entries.size(); ++i) {
+    const CBookEntry& a = entries[i - 1];
+    const CBookEntry& b = entries[i];
+    if (BookKeyLess(b.keyLo, b.keyHi, a.keyLo, a.keyHi)) return false;
+  }
+  return true;
+}
+
+void WriteU32(std::string& out, std::uint32_t value) {
+  out.push_back(static_cast<char>(value));
+  out.push_back(static_cast<char>(value >> 8));
+  out.push_back(static_cast<char>(value >> 16));
+  out.push_back(static_cast<char>(value >> 24));
 }
 
 }  // namespace
@@ -31,46 +53,71 @@ COpeningBook::COpeningBook(const std::string& name) {
 BookLoadResult COpeningBook::Load(const std::string& name) {
   entries.clear();
   index_.clear();
+  std::string why;
+  BookLoadResult result = BookLoadResult::MALFORMED;
   // Anything but a regular file (a directory, a device, a FIFO) counts as
   // missing: start-up's listing names it as such.
-  std::string contents;
-  if (platform::ReadRegularFile(name, contents) != platform::FileReadResult::READ) return BookLoadResult::MISSING;
-  const std::vector<unsigned char> bytes(contents.begin(), contents.end());
-  std::string why;
-  BookLoadResult result = LoadFromBytes(bytes, &why);
+  platform::CInputFile file;
+  switch (file.Open(name)) {
+    case platform::FileReadResult::READ:
+      result = LoadFromFile(file, why);
+      break;
+    case platform::FileReadResult::NO_MEMORY:
+      why = "not enough memory to read it";
+      break;
+    default:
+      return BookLoadResult::MISSING;
+  }
   if (result == BookLoadResult::MALFORMED) {
+    // Memory a failed load took goes back at once.
+    entries = std::vector<CBookEntry>();
     LogLine(name + " is not a valid opening book (" + why + "); playing without a book.", LOG_OUTPUT);
   }
   return result;
 }
 
-BookLoadResult COpeningBook::LoadFromBytes(const std::vector<unsigned char>& bytes, std::string* why) {
-  entries.clear();
-  index_.clear();
-  auto fail = [&](const char* reason) {
+// Straight from the file into the entries, a piece at a time: the file is
+// never held whole next to them.
+BookLoadResult COpeningBook::LoadFromFile(platform::CInputFile& file, std::string& why) {
+  auto fail = [&](std::string reason) {
     entries.clear();
-    if (why != nullptr) *why = reason;
+    why = std::move(reason);
     return BookLoadResult::MALFORMED;
   };
-  if (bytes.size() < static_cast<std::size_t>(BOOK_HEADER_BYTES)) return fail("no record count");
-  const std::uint64_t count = ReadU32(bytes.data());
+  if (file.Size() > MAX_BOOK_FILE_BYTES) {
+    return fail("the file is larger than " + IntToString(static_cast<long long>(MAX_BOOK_FILE_BYTES >> 20)) + " MB");
+  }
+  unsigned char header[BOOK_HEADER_BYTES];
+  const std::ptrdiff_t got = file.Read(header, sizeof header);
+  if (got < 0) return BookLoadResult::MISSING;
+  if (got < BOOK_HEADER_BYTES) return fail("no record count");
+  const std::uint64_t count = ReadU32(header);
   // Trailing bytes after the announced records are tolerated; a count the
   // file cannot hold is not.
-  const std::uint64_t needed = BOOK_HEADER_BYTES + count * BOOK_RECORD_BYTES;
-  if (needed > bytes.size()) return fail("the file is shorter than its record count");
-  entries.resize(static_cast<std::size_t>(count));
-  const unsigned char* record = bytes.data() + BOOK_HEADER_BYTES;
-  for (CBookEntry& entry : entries) {
-    entry.keyLo = ReadU32(record);
-    entry.keyHi = ReadU32(record + 4);
-    entry.weight = static_cast<std::int32_t>(ReadU32(record + 8));
-    record += BOOK_RECORD_BYTES;
+  if (BOOK_HEADER_BYTES + count * BOOK_RECORD_BYTES > file.Size()) {
+    return fail("the file is shorter than its record count");
   }
-  for (std::size_t i = 1; i < entries.size(); ++i) {
-    const CBookEntry& a = entries[i - 1];
-    const CBookEntry& b = entries[i];
-    if (BookKeyLess(b.keyLo, b.keyHi, a.keyLo, a.keyHi)) return fail("the records are not sorted");
+  std::vector<unsigned char> piece;
+  try {
+    entries.resize(static_cast<std::size_t>(count));
+    piece.resize(std::min<std::size_t>(entries.size(), RECORDS_PER_READ) * BOOK_RECORD_BYTES);
+  } catch (const std::bad_alloc&) {
+    return fail("not enough memory for its records");
   }
+  for (std::size_t done = 0; done < entries.size();) {
+    const std::size_t records = std::min(entries.size() - done, RECORDS_PER_READ);
+    const std::size_t bytes = records * BOOK_RECORD_BYTES;
+    const std::ptrdiff_t read = file.Read(piece.data(), bytes);
+    if (read < 0) {
+      entries.clear();
+      return BookLoadResult::MISSING;
+    }
+    // Shrunk since it was opened.
+    if (static_cast<std::size_t>(read) < bytes) return fail("the file is shorter than its record count");
+    DecodeRecords(piece.data(), records, entries.data() + done);
+    done += records;
+  }
+  if (!IsSortedByKey(entries)) return fail("the records are not sorted");
   return BookLoadResult::LOADED;
 }
 
@@ -93,8 +140,9 @@ int COpeningBook::GetWeight(std::uint32_t keyLo, std::uint32_t keyHi) const {
 }
 
 void COpeningBook::Clear() {
-  entries.clear();
-  index_.clear();
+  // The memory goes back too: a build that ran out of it empties the book.
+  entries = std::vector<CBookEntry>();
+  index_ = std::unordered_map<HashKey, std::size_t>();
 }
 
 void COpeningBook::AddPosition(std::uint32_t keyLo, std::uint32_t keyHi) {
@@ -121,8 +169,8 @@ void COpeningBook::Sort() {
   PrintAndLog("The opening book has been sorted.");
 }
 
-std::vector<unsigned char> COpeningBook::ToBytes() const {
-  std::vector<unsigned char> bytes;
+std::string COpeningBook::ToBytes() const {
+  std::string bytes;
   bytes.reserve(BOOK_HEADER_BYTES + entries.size() * BOOK_RECORD_BYTES);
   WriteU32(bytes, static_cast<std::uint32_t>(entries.size()));
   for (const CBookEntry& entry : entries) {
@@ -134,16 +182,23 @@ std::vector<unsigned char> COpeningBook::ToBytes() const {
   return bytes;
 }
 
+// Written as save_game and annotate write: a FIFO without a reader is
+// refused rather than waited on, and an existing file is replaced only
+// once the whole book is written.
 bool COpeningBook::Save(const std::string& name) const {
-  std::ofstream file(name, std::ios::binary | std::ios::trunc);
-  if (file) {
-    const std::vector<unsigned char> bytes = ToBytes();
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    file.close();
+  bool saved = false;
+  CReplacingFile file;
+  if (file.Open(name)) {
+    try {
+      file.Write(ToBytes());
+      saved = file.Commit();
+    } catch (const std::bad_alloc&) {
+      saved = false;  // the unfinished file goes with `file`
+    }
   }
   // A file that opened but could not be written completely (disk full) is
   // as much an error as one that could not be created.
-  if (!file) {
+  if (!saved) {
     PrintAndLog("Error while creating the file " + name + ".");
     return false;
   }

@@ -17,6 +17,10 @@
 
 #include "core/types.h"
 
+namespace platform {
+class CInputFile;
+}
+
 // A stored weight below this reads as 0; book creation never writes one.
 inline constexpr int BOOK_MIN_WEIGHT = 3;
 // Hints and book are used while moveCount / 2 <= BOOK_MAX_MOVES.
@@ -26,6 +30,10 @@ inline constexpr int BOOK_MIN_PERCENT = 5;
 
 inline constexpr int BOOK_HEADER_BYTES = 4;
 inline constexpr int BOOK_RECORD_BYTES = 16;
+// The largest book file loaded: 256 MiB, over 16 million records, far more
+// than any collection of games gives. The book is held whole in memory; a
+// larger file leaves it empty.
+inline constexpr std::uint64_t MAX_BOOK_FILE_BYTES = std::uint64_t{256} << 20;
 
 struct CBookEntry {
   std::uint32_t keyLo = 0;
@@ -51,12 +59,12 @@ class COpeningBook {
 
   // Replaces the contents by the file's. A missing file, or a name that is
   // no regular file, gives an empty book silently (start-up reports it on
-  // its own); reading never goes past the file's size. A file that is too short for
-  // its count, or whose records are out of order, would give wrong answers:
-  // the book is left empty and one log line says why.
+  // its own); reading never goes past the file's size. A file that is too
+  // short for its count, or whose records are out of order, would give
+  // wrong answers, and one larger than MAX_BOOK_FILE_BYTES or whose records
+  // do not fit in memory cannot be held: the book is left empty and one log
+  // line says why.
   BookLoadResult Load(const std::string& name);
-  // The same check and decoding from bytes already in memory.
-  BookLoadResult LoadFromBytes(const std::vector<unsigned char>& bytes, std::string* why);
 
   // Weight of the position, 0 when absent or below BOOK_MIN_WEIGHT.
   int GetWeight(std::uint32_t keyLo, std::uint32_t keyHi) const;
@@ -79,11 +87,13 @@ class COpeningBook {
   // cannot be created or written. The entries stay in memory either way.
   bool Save(const std::string& name) const;
   // The file image of the current entries.
-  std::vector<unsigned char> ToBytes() const;
+  std::string ToBytes() const;
 
   std::vector<CBookEntry> entries;
 
  private:
+  BookLoadResult LoadFromFile(platform::CInputFile& file, std::string& why);
+
   std::unordered_map<HashKey, std::size_t> index_;  // key -> entries index while building
 };
 

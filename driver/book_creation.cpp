@@ -1,6 +1,7 @@
 #include "driver/book_creation.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "core/log.h"
@@ -39,11 +40,7 @@ CMove FindSanWord(CPosition& position, const std::string& word) {
   return CMove();
 }
 
-bool ReadGames(const std::string& in, std::vector<std::string>& lines) {
-  if (ReadFileLines(in, lines)) return true;
-  PrintAndLog(in + " does not exist!");
-  return false;
-}
+void ReportMissing(const std::string& in) { PrintAndLog(in + " does not exist!"); }
 
 void ReportProgress(int lineNumber) {
   if (lineNumber % PROGRESS_EVERY_LINES == 0) PrintAndLog(IntToString(lineNumber));
@@ -114,18 +111,36 @@ bool FinishBook(COpeningBook& book, const std::string& out) {
   return book.Save(out);
 }
 
+// The games are read a line at a time as they are replayed. Running out
+// of memory for the positions is reported as an input that cannot be read,
+// with no book written and an empty one left to play from.
+template <typename ReplayGame>
+bool BuildBook(CPosition& work, const std::string& in, const std::string& out, COpeningBook& book,
+               ReplayGame replayGame) {
+  CFileLines lines;
+  if (!lines.Open(in)) {
+    ReportMissing(in);
+    return false;
+  }
+  try {
+    book.Clear();
+    int lineNumber = 0;
+    for (std::string line; lines.Next(line);) {
+      replayGame(work, line, book);
+      ReportProgress(++lineNumber);
+    }
+  } catch (const std::bad_alloc&) {
+    book.Clear();
+    ReportMissing(in);
+    return false;
+  }
+  return FinishBook(book, out);
+}
+
 }  // namespace
 
 bool CreateOpeningBook(CPosition& work, const std::string& in, const std::string& out, COpeningBook& book) {
-  std::vector<std::string> lines;
-  if (!ReadGames(in, lines)) return false;
-  book.Clear();
-  int lineNumber = 0;
-  for (const std::string& line : lines) {
-    ReplaySanGame(work, line, book);
-    ReportProgress(++lineNumber);
-  }
-  return FinishBook(book, out);
+  return BuildBook(work, in, out, book, ReplaySanGame);
 }
 
 bool CreateOpeningBook(CPosition& work, const std::string& in, const std::string& out) {
@@ -133,15 +148,7 @@ bool CreateOpeningBook(CPosition& work, const std::string& in, const std::string
 }
 
 bool CreateOpeningBookOld(CPosition& work, const std::string& in, const std::string& out, COpeningBook& book) {
-  std::vector<std::string> lines;
-  if (!ReadGames(in, lines)) return false;
-  book.Clear();
-  int lineNumber = 0;
-  for (const std::string& line : lines) {
-    ReplayCoordinateGame(work, line, book);
-    ReportProgress(++lineNumber);
-  }
-  return FinishBook(book, out);
+  return BuildBook(work, in, out, book, ReplayCoordinateGame);
 }
 
 bool CreateOpeningBookOld(CPosition& work, const std::string& in, const std::string& out) {

@@ -1,6 +1,6 @@
 #include "driver/config.h"
 
-#include <sstream>
+#include <new>
 #include <utility>
 
 #include "core/text.h"
@@ -8,17 +8,26 @@
 
 CConfiguration g_configuration;
 
-void CConfiguration::Load(const std::string& fileName) {
-  std::vector<std::string> lines;
-  ReadFileLines(fileName, lines);
-  for (const std::string& line : lines) {
-    if (line[0] == ';') continue;
-    if (line.find('=') == std::string::npos) continue;
-    auto [key, value] = SplitAtFirst(line, '=');
-    if (key.empty()) continue;
-    keys.push_back(std::move(key));
-    values.push_back(std::move(value));
+bool CConfiguration::Load(const std::string& fileName) {
+  CFileLines file;
+  if (!file.Open(fileName)) return false;
+  const std::size_t kept = keys.size();
+  try {
+    for (std::string line; file.Next(line);) {
+      if (line[0] == ';') continue;
+      if (line.find('=') == std::string::npos) continue;
+      auto [key, value] = SplitAtFirst(line, '=');
+      if (key.empty()) continue;
+      keys.push_back(std::move(key));
+      values.push_back(std::move(value));
+    }
+  } catch (const std::bad_alloc&) {
+    // Half a file's settings would be a configuration nobody wrote.
+    keys.resize(kept);
+    values.resize(kept);
+    return false;
   }
+  return true;
 }
 
 int CConfiguration::FindKey(const std::string& key) const {
@@ -46,17 +55,37 @@ bool IsSwitchOn(const std::string& value) { return value == "on"; }
 
 bool IsPonderingHard(const std::string& value) { return value == "hard"; }
 
-bool ReadFileLines(const std::string& fileName, std::vector<std::string>& lines) {
-  std::string contents;
-  if (platform::ReadRegularFile(fileName, contents) != platform::FileReadResult::READ) return false;
-  std::istringstream file(std::move(contents));
-  std::string line;
-  while (std::getline(file, line)) {
+bool CFileLines::Open(const std::string& fileName) {
+  if (file_.Open(fileName) != platform::FileReadResult::READ) return false;
+  if (file_.Size() <= MAX_TEXT_FILE_BYTES) return true;
+  file_.Close();
+  return false;
+}
+
+bool CFileLines::Next(std::string& line) {
+  // Read up to MAX_FILE_LINE_LENGTH characters: the longest line kept and
+  // the "\r" of a CRLF line end; anything longer ends the reading.
+  while (file_.ReadLine(line, MAX_FILE_LINE_LENGTH) == platform::CInputFile::LineResult::LINE) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     // The "\r" of a CRLF line end is part of the line end, not of the
     // length limit.
     if (line.size() >= MAX_FILE_LINE_LENGTH) break;
-    if (!line.empty()) lines.push_back(std::move(line));
+    if (!line.empty()) return true;
+  }
+  file_.Close();
+  line.clear();
+  return false;
+}
+
+bool ReadFileLines(const std::string& fileName, std::vector<std::string>& lines) {
+  CFileLines file;
+  if (!file.Open(fileName)) return false;
+  const std::size_t kept = lines.size();
+  try {
+    for (std::string line; file.Next(line);) lines.push_back(std::move(line));
+  } catch (const std::bad_alloc&) {
+    lines.resize(kept);
+    return false;
   }
   return true;
 }

@@ -7,8 +7,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/files.h"
 
 // The file is looked for in the current directory only.
 inline constexpr const char* CONFIGURATION_FILE_NAME = "Orvex.ini";
@@ -17,13 +20,21 @@ inline constexpr const char* CONFIGURATION_FILE_NAME = "Orvex.ini";
 // characters or more (line end not counted) ends the reading of the file.
 inline constexpr std::size_t MAX_FILE_LINE_LENGTH = 10000;
 
+// The largest text file the engine reads (the configuration, test suites,
+// game files for book creation, the game that annotate reads): 256 MiB,
+// far beyond any real one. A larger file counts as missing, so that what
+// the readers keep of it stays within memory.
+inline constexpr std::uint64_t MAX_TEXT_FILE_BYTES = std::uint64_t{256} << 20;
+
 class CConfiguration {
  public:
   CConfiguration() = default;  // empty store: every default applies
   explicit CConfiguration(const std::string& fileName) { Load(fileName); }
 
-  // Appends the settings of the file; a missing file adds nothing.
-  void Load(const std::string& fileName);
+  // Appends the settings of the file; a missing file adds nothing. False
+  // when the file was not read (missing, no regular file, larger than
+  // MAX_TEXT_FILE_BYTES, or no memory for its settings).
+  bool Load(const std::string& fileName);
 
   // Index of the first line with exactly this key, -1 when there is none.
   int FindKey(const std::string& key) const;
@@ -43,11 +54,24 @@ extern CConfiguration g_configuration;
 bool IsSwitchOn(const std::string& value);
 bool IsPonderingHard(const std::string& value);
 
-// Appends every non-empty line of a text file, without its line end (a
-// trailing "\r" is dropped too, so CRLF files read the same). A line of
-// MAX_FILE_LINE_LENGTH characters or more ends the reading; the lines
-// before it are kept. Only a regular file is read (FileExists); false, with
-// nothing appended, for anything else.
+// The non-empty lines of a text file one at a time, without their line end
+// (a trailing "\r" is dropped too, so CRLF files read the same). A line of
+// MAX_FILE_LINE_LENGTH characters or more ends the reading, as does a read
+// error; the lines before it count. Only one line is held at a time.
+class CFileLines {
+ public:
+  // False, with nothing to read, when the file is missing, no regular file
+  // (FileExists) or larger than MAX_TEXT_FILE_BYTES.
+  bool Open(const std::string& fileName);
+  // The next line; false when there is none.
+  bool Next(std::string& line);
+
+ private:
+  platform::CInputFile file_;
+};
+
+// Appends every line CFileLines gives. False, with nothing appended, when
+// the file cannot be opened by it or its lines do not fit in memory.
 bool ReadFileLines(const std::string& fileName, std::vector<std::string>& lines);
 
 // The name is a regular file that can be opened for reading. A directory,

@@ -12,6 +12,10 @@
 #include "tablebase/setup.h"
 
 int main() {
+  // A reader that goes away (the interface, or the reader of a FIFO a tool
+  // writes to) must not end the engine: the write fails and is reported as
+  // such. Set before anything is written.
+  platform::IgnoreBrokenPipeSignal();
   // The global objects exist before anything else runs.
   InitGlobals();
 

@@ -1,6 +1,14 @@
 #include "driver/replacing_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <new>
 #include <system_error>
 
 #include "core/text.h"
@@ -14,6 +22,9 @@ namespace {
 constexpr int MAX_SIBLING_TRIES = 100;
 // Longer chains of links are taken for a loop, as the system does.
 constexpr int MAX_LINK_HOPS = 40;
+
+// Tells apart the siblings of one process; the process id those of others.
+std::atomic<unsigned> g_siblingNumber{0};
 
 // The name a chain of symbolic links ends at: the name itself when it is no
 // link, the missing file a dangling link names, empty for a loop.
@@ -36,73 +47,138 @@ CReplacingFile::~CReplacingFile() { Discard(); }
 bool CReplacingFile::Open(const std::string& target) {
   Discard();
   failed_ = false;
-  direct_ = false;
-  keepPermissions_ = false;
+  keepAttributes_ = false;
   target_ = FollowLinks(target);
   if (target_.empty()) return false;
 
-  std::error_code error;
-  const fs::file_status status = fs::status(target_, error);
-  if (fs::exists(status) && !fs::is_regular_file(status)) {
+  struct stat info {};
+  if (::stat(target_.c_str(), &info) != 0) {
+    if (errno != ENOENT) return false;
+    return OpenSibling();
+  }
+  if (!S_ISREG(info.st_mode)) {
     file_ = platform::OpenSpecialFileForWriting(target_);
-    direct_ = file_ != nullptr;
-    return direct_;
+    if (file_ == nullptr) return false;
+    mode_ = Mode::DIRECT;
+    return true;
   }
-  if (fs::exists(status)) {
-    keepPermissions_ = true;
-    permissions_ = status.permissions();
-  }
+  // A new file under the name would leave the other names with the old
+  // text.
+  if (info.st_nlink > 1) return OpenInPlace();
+  keepAttributes_ = true;
+  owner_ = info.st_uid;
+  group_ = info.st_gid;
+  permissions_ = info.st_mode & 07777;
   return OpenSibling();
 }
 
 bool CReplacingFile::OpenSibling() {
+  const std::string prefix = target_ + "." + IntToString(static_cast<long long>(::getpid())) + "-";
   for (int attempt = 0; attempt < MAX_SIBLING_TRIES; ++attempt) {
-    const std::string name = target_ + ".new" + (attempt == 0 ? std::string() : IntToString(attempt));
-    // "x": never opens a file that already exists, so no other file is
-    // ever truncated here.
-    file_ = std::fopen(name.c_str(), "wx");
-    if (file_ != nullptr) {
-      sibling_ = name;
-      if (keepPermissions_) {
-        std::error_code error;
-        fs::permissions(sibling_, permissions_, fs::perm_options::replace, error);
-        if (error) failed_ = true;
-      }
-      return true;
+    const std::string name = prefix + IntToString(static_cast<long long>(g_siblingNumber++)) + ".new";
+    // O_EXCL: never opens anything that already has the name, not even
+    // through a symbolic link, so no other file is ever truncated here.
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST || errno == EINTR) continue;
+      return false;  // the directory refuses new files
     }
-    std::error_code error;
-    if (!fs::exists(name, error)) return false;  // the directory refuses new files
+    file_ = ::fdopen(fd, "w");
+    if (file_ == nullptr) {
+      ::close(fd);
+      ::unlink(name.c_str());
+      return false;
+    }
+    sibling_ = name;
+    mode_ = Mode::SIBLING;
+    return true;
   }
   return false;
 }
 
+bool CReplacingFile::OpenInPlace() {
+  // Opened now, so that a file the program may not write is refused at
+  // once; nothing in it changes before the commit.
+  const int fd = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  mode_ = Mode::IN_PLACE;
+  return true;
+}
+
 void CReplacingFile::Write(const std::string& text) {
-  if (file_ == nullptr || failed_ || text.empty()) return;
+  if (mode_ == Mode::CLOSED || failed_ || text.empty()) return;
+  if (mode_ == Mode::IN_PLACE) {
+    try {
+      pending_ += text;
+    } catch (const std::bad_alloc&) {
+      failed_ = true;
+    }
+    return;
+  }
   if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) failed_ = true;
 }
 
+bool CReplacingFile::KeepAttributes() {
+  const int fd = ::fileno(file_);
+  // Giving the file away may be refused to the program (it is not the
+  // owner's, or not in the group): the file is then the program's, as any
+  // new file would be. The permission bits come last, since a change of
+  // owner may clear some of them.
+  if (::fchown(fd, owner_, group_) != 0) {
+    if (errno != EPERM && errno != EINVAL) return false;
+    if (::fchown(fd, static_cast<uid_t>(-1), group_) != 0 && errno != EPERM && errno != EINVAL) return false;
+  }
+  return ::fchmod(fd, permissions_) == 0;
+}
+
 bool CReplacingFile::Commit() {
+  if (mode_ == Mode::IN_PLACE) return CommitInPlace();
   if (file_ == nullptr) return false;
   if (std::fflush(file_) != 0) failed_ = true;
   if (std::ferror(file_) != 0) failed_ = true;
+  if (mode_ == Mode::SIBLING && keepAttributes_ && !failed_ && !KeepAttributes()) failed_ = true;
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
-  if (direct_) {
-    direct_ = false;
+  if (mode_ == Mode::DIRECT) {
+    mode_ = Mode::CLOSED;
     return !failed_ && closed;
   }
   if (failed_ || !closed) {
     Discard();
     return false;
   }
-  std::error_code error;
-  fs::rename(sibling_, target_, error);
-  if (error) {
+  if (std::rename(sibling_.c_str(), target_.c_str()) != 0) {
     Discard();
     return false;
   }
   sibling_.clear();
+  mode_ = Mode::CLOSED;
   return true;
+}
+
+bool CReplacingFile::CommitInPlace() {
+  bool ok = !failed_ && ::ftruncate(fd_, 0) == 0;
+  std::size_t done = 0;
+  while (ok && done < pending_.size()) {
+    const ssize_t wrote = ::write(fd_, pending_.data() + done, pending_.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      ok = false;
+      break;
+    }
+    done += static_cast<std::size_t>(wrote);
+  }
+  if (::close(fd_) != 0) ok = false;
+  fd_ = -1;
+  pending_ = std::string();
+  mode_ = Mode::CLOSED;
+  return ok;
 }
 
 void CReplacingFile::Discard() {
@@ -110,10 +186,14 @@ void CReplacingFile::Discard() {
     std::fclose(file_);
     file_ = nullptr;
   }
-  direct_ = false;
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  pending_ = std::string();
+  mode_ = Mode::CLOSED;
   if (!sibling_.empty()) {
-    std::error_code ignored;
-    fs::remove(sibling_, ignored);
+    ::unlink(sibling_.c_str());
     sibling_.clear();
   }
 }

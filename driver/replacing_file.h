@@ -4,15 +4,19 @@
 // and no sibling behind.
 //
 // The target is the file a name finally stands for: a symbolic link is
-// followed to the file it names (the link itself stays), an existing file
-// keeps its permission bits, and a FIFO or character device (/dev/null) is
-// written straight into, since renaming over it would replace the node
-// itself. Any other kind of existing non-regular file (a directory) is
-// refused.
+// followed to the file it names (the link itself stays), and an existing
+// file keeps its permission bits and, where the program may set them, its
+// owner and group. A file with several names (hard links) is written in
+// place instead, so that every name keeps showing it; the new text is held
+// until the commit, so an unfinished write still leaves it untouched. A
+// FIFO or character device (/dev/null) is written straight into, since
+// renaming over it would replace the node itself. Any other kind of
+// existing non-regular file (a directory) is refused.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 class CReplacingFile {
@@ -23,25 +27,39 @@ class CReplacingFile {
   // An open sibling that was never committed is deleted.
   ~CReplacingFile();
 
-  // Creates the sibling next to the target (a name no existing file has),
-  // or opens a FIFO or device target itself. False when neither can be done.
+  // Creates the sibling next to the target under a name of its own that
+  // nothing else has (no file left over from an earlier run can stand in
+  // the way), or opens a multiply linked, FIFO or device target itself.
+  // False when none of this can be done.
   bool Open(const std::string& target);
-  // A write error is remembered and reported by Commit.
+  // A write error (a reader that went away included) is remembered and
+  // reported by Commit.
   void Write(const std::string& text);
   // Closes the sibling and renames it over the target (a FIFO or device:
-  // closes it). False, with the sibling deleted, when any write, the close
-  // or the rename failed.
+  // closes it; a multiply linked file: writes the text into it). False,
+  // with the sibling deleted, when any write, the close or the rename
+  // failed.
   bool Commit();
 
  private:
+  enum class Mode { CLOSED, SIBLING, DIRECT, IN_PLACE };
+
   void Discard();
   bool OpenSibling();
+  bool OpenInPlace();
+  bool CommitInPlace();
+  // The old file's owner, group and permission bits on the sibling.
+  bool KeepAttributes();
 
-  std::FILE* file_ = nullptr;
+  Mode mode_ = Mode::CLOSED;
+  std::FILE* file_ = nullptr;  // the sibling, or the FIFO or device
+  int fd_ = -1;                // the multiply linked target
+  std::string pending_;        // its new text, written at the commit
   std::string target_;
   std::string sibling_;
   bool failed_ = false;
-  bool direct_ = false;  // writing into the target itself
-  bool keepPermissions_ = false;
-  std::filesystem::perms permissions_ = std::filesystem::perms::none;
+  bool keepAttributes_ = false;
+  uid_t owner_ = 0;
+  gid_t group_ = 0;
+  mode_t permissions_ = 0;
 };

@@ -15,9 +15,18 @@
 #include "driver/settings.h"
 #include "platform/sysinfo.h"
 
+namespace {
+
+// A configuration file that was there but could not be read (too large,
+// no memory for it) leaves every default in force, as a missing one does,
+// and the listing says so in the same words.
+bool g_configurationRead = false;
+
+}  // namespace
+
 void InitGlobals() {
   // 1. The configuration store comes first: everything below reads it.
-  g_configuration.Load(CONFIGURATION_FILE_NAME);
+  g_configurationRead = g_configuration.Load(CONFIGURATION_FILE_NAME);
 
   // 2. The line queue, empty.
   g_commandQueue.Init();
@@ -133,7 +142,7 @@ void PrintConfiguration() {
   if constexpr (LISTS_MISSING_FILES) {
     const std::string book = ConfiguredOpeningBook();
     if (!FileExists(book)) LogLine(book + " does not exist!", LOG_OUTPUT);
-    if (!FileExists(CONFIGURATION_FILE_NAME)) {
+    if (!g_configurationRead) {
       LogLine(std::string(CONFIGURATION_FILE_NAME) + " does not exist!", LOG_OUTPUT);
     }
   }

@@ -1,5 +1,6 @@
 // "annotate": searches every position of a recorded game and comments the
 // moves that the engine finds clearly worse than its own choice.
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "core/search.h"
 #include "core/text.h"
 #include "core/thinking_state.h"
+#include "driver/config.h"
 #include "driver/engine.h"
 #include "driver/pgn_reduce.h"
 #include "driver/release_search.h"
@@ -27,12 +29,21 @@ constexpr int BLUNDER_LOSS = 200;
 // Every position is searched with the single-move shortcut off, so that an
 // only move still gets a score to measure the next move against.
 void CEngine::AnnotateGame(const std::string& inputFile, const std::string& outputFile, int searchMs, int margin) {
-  std::string text;
-  if (platform::ReadRegularFile(inputFile, text) != platform::FileReadResult::READ) {
+  // The file is held whole while its markup goes, so its size is bounded
+  // like every text file's; a file too large for memory counts the same.
+  std::vector<std::string> games;
+  bool loaded = false;
+  try {
+    std::string text;
+    loaded = platform::ReadRegularFile(inputFile, text, MAX_TEXT_FILE_BYTES) == platform::FileReadResult::READ;
+    if (loaded) games = SplitGamesIntoLines(StripPgnMarkup(InsertBlankAfterDots(text)));
+  } catch (const std::bad_alloc&) {
+    loaded = false;
+  }
+  if (!loaded) {
     PrintAndLog("Error while opening the file " + inputFile + ".");
     return;
   }
-  const std::vector<std::string> games = SplitGamesIntoLines(StripPgnMarkup(InsertBlankAfterDots(text)));
   if (games.size() != 1) {
     PrintAndLog("The input file should have exactly one line.");
     return;

@@ -1,7 +1,6 @@
 // "test_epd": runs a test suite of EPD positions and counts the solved ones.
 #include <algorithm>
 #include <string>
-#include <vector>
 
 #include "core/log.h"
 #include "core/text.h"
@@ -13,8 +12,9 @@
 #include "platform/clock.h"
 
 void CEngine::TestEpd(const std::string& fileName, int searchMs, int pauseMs) {
-  std::vector<std::string> lines;
-  if (!ReadFileLines(fileName, lines)) {
+  // The suite is read a line at a time as the positions are run.
+  CFileLines lines;
+  if (!lines.Open(fileName)) {
     PrintAndLog("Error while opening the file " + fileName + ".");
     return;
   }
@@ -26,7 +26,7 @@ void CEngine::TestEpd(const std::string& fileName, int searchMs, int pauseMs) {
   int solved = 0;
   int unsolved = 0;
 
-  for (const std::string& line : lines) {
+  for (std::string line; lines.Next(line);) {
     PrintAndLog(line);
     CEpdLine epd;
     if (!ParseEpdLine(line, epd) || !SetBoard(epd.placement, epd.side, epd.castling, epd.enPassant)) {

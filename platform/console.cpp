@@ -34,6 +34,8 @@ bool ReadStdinLine(std::string& line) {
 
 void IgnoreInterruptSignal() { std::signal(SIGINT, SIG_IGN); }
 
+void IgnoreBrokenPipeSignal() { std::signal(SIGPIPE, SIG_IGN); }
+
 void Beep() {
   // Standard output carries the protocol, so the bell goes to the terminal
   // the user sits at, if there is one; without one there is no sound.

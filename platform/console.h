@@ -15,6 +15,10 @@ void WriteStderrLine(const std::string& text);
 bool ReadStdinLine(std::string& line);
 // The interface may send SIGINT; the engine ignores it.
 void IgnoreInterruptSignal();
+// A reader that goes away (the interface, the reader of a FIFO written to)
+// makes the writes to it fail like any write error instead of ending the
+// process.
+void IgnoreBrokenPipeSignal();
 // Audible beep that never writes to standard output (it would corrupt the
 // protocol stream).
 void Beep();

@@ -4,11 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <new>
 
 namespace platform {
 
 namespace {
+
+// Large enough that reading a file costs few system calls, small enough to
+// be no concern whatever the file.
+constexpr std::size_t INPUT_BUFFER_BYTES = 64 * 1024;
 
 // Opens `name` for reading when it is a regular file: the descriptor, or -1
 // with `why` set. O_NONBLOCK keeps open() from waiting on a FIFO; the
@@ -29,27 +36,120 @@ int OpenRegularFile(const std::string& name, struct stat& info, FileReadResult& 
 
 }  // namespace
 
-FileReadResult ReadRegularFile(const std::string& name, std::string& contents) {
-  contents.clear();
+FileReadResult CInputFile::Open(const std::string& name) {
+  Close();
   struct stat info {};
   FileReadResult why = FileReadResult::READ;
   const int fd = OpenRegularFile(name, info, why);
   if (fd < 0) return why;
-  contents.resize(static_cast<std::size_t>(info.st_size));
-  std::size_t done = 0;
-  while (done < contents.size()) {
-    const ssize_t got = ::read(fd, contents.data() + done, contents.size() - done);
+  if (!buffer_) {
+    buffer_.reset(new (std::nothrow) char[INPUT_BUFFER_BYTES]);
+    if (!buffer_) {
+      ::close(fd);
+      return FileReadResult::NO_MEMORY;
+    }
+  }
+  fd_ = fd;
+  size_ = static_cast<std::uint64_t>(info.st_size);
+  left_ = size_;
+  begin_ = end_ = 0;
+  failed_ = false;
+  return FileReadResult::READ;
+}
+
+void CInputFile::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  size_ = left_ = 0;
+  begin_ = end_ = 0;
+  failed_ = false;
+}
+
+bool CInputFile::Fill() {
+  if (begin_ < end_) return true;
+  if (fd_ < 0 || failed_ || left_ == 0) return false;
+  begin_ = end_ = 0;
+  const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left_, INPUT_BUFFER_BYTES));
+  for (;;) {
+    const ssize_t got = ::read(fd_, buffer_.get(), want);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      ::close(fd);
-      contents.clear();
-      return FileReadResult::FAILED;
+      failed_ = true;
+      return false;
     }
-    if (got == 0) break;  // shrunk since fstat
-    done += static_cast<std::size_t>(got);
+    if (got == 0) {  // shrunk since it was opened
+      left_ = 0;
+      return false;
+    }
+    end_ = static_cast<std::size_t>(got);
+    left_ -= static_cast<std::uint64_t>(got);
+    return true;
   }
-  contents.resize(done);
-  ::close(fd);
+}
+
+std::ptrdiff_t CInputFile::Read(void* buffer, std::size_t size) {
+  auto* out = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    if (!Fill()) {
+      if (failed_) return -1;
+      break;
+    }
+    const std::size_t take = std::min(size - done, end_ - begin_);
+    std::memcpy(out + done, buffer_.get() + begin_, take);
+    begin_ += take;
+    done += take;
+  }
+  return static_cast<std::ptrdiff_t>(done);
+}
+
+CInputFile::LineResult CInputFile::ReadLine(std::string& line, std::size_t maxLength) {
+  line.clear();
+  bool any = false;
+  for (;;) {
+    if (!Fill()) {
+      if (failed_) return LineResult::FAILED;
+      return any ? LineResult::LINE : LineResult::END;
+    }
+    any = true;
+    const char* start = buffer_.get() + begin_;
+    const std::size_t available = end_ - begin_;
+    const char* newline = static_cast<const char*>(std::memchr(start, '\n', available));
+    const std::size_t piece = newline != nullptr ? static_cast<std::size_t>(newline - start) : available;
+    if (line.size() + piece > maxLength) {
+      // The caller learns that the line is too long, never how long: the
+      // rest of the file is not read.
+      line.append(start, maxLength + 1 - line.size());
+      begin_ = end_;
+      left_ = 0;
+      return LineResult::TOO_LONG;
+    }
+    line.append(start, piece);
+    if (newline != nullptr) {
+      begin_ += piece + 1;
+      return LineResult::LINE;
+    }
+    begin_ = end_;
+  }
+}
+
+FileReadResult ReadRegularFile(const std::string& name, std::string& contents, std::uint64_t maxBytes) {
+  contents.clear();
+  CInputFile file;
+  const FileReadResult opened = file.Open(name);
+  if (opened != FileReadResult::READ) return opened;
+  if (file.Size() > maxBytes) return FileReadResult::TOO_LARGE;
+  try {
+    contents.resize(static_cast<std::size_t>(file.Size()));
+  } catch (const std::bad_alloc&) {
+    return FileReadResult::NO_MEMORY;
+  }
+  const std::ptrdiff_t got = file.Read(contents.data(), contents.size());
+  if (got < 0) {
+    contents.clear();
+    return FileReadResult::FAILED;
+  }
+  contents.resize(static_cast<std::size_t>(got));  // shrunk since it was opened
   return FileReadResult::READ;
 }
 

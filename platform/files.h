@@ -3,24 +3,77 @@
 //
 // Input (book, test suites, games, the configuration) is read only from
 // regular files: a directory cannot be read, a device such as /dev/zero
-// never ends, and a FIFO blocks the opener until a writer comes.
+// never ends, and a FIFO blocks the opener until a writer comes. A file is
+// read in pieces through a fixed buffer, so its size alone never decides
+// how much memory a reader takes; a reader that must hold a file whole
+// names the largest size it accepts.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace platform {
 
 enum class FileReadResult {
-  READ,         // the whole file is in `contents`
+  READ,         // the whole file is in `contents` (or the file is open)
   MISSING,      // no such file, or it cannot be opened
   NOT_REGULAR,  // a directory, device, FIFO or socket: nothing is read
   FAILED,       // a read error part way; `contents` is empty
+  TOO_LARGE,    // larger than the caller accepts: nothing is read
+  NO_MEMORY,    // no memory for the contents: nothing is kept
 };
 
-// Reads a regular file whole, never more than the size it had when opened
-// (a file that grows meanwhile is cut there). Opening never blocks.
-FileReadResult ReadRegularFile(const std::string& name, std::string& contents);
+// A regular file open for reading, never more than the size it had when
+// opened (a file that grows meanwhile is cut there). Opening never blocks.
+class CInputFile {
+ public:
+  enum class LineResult {
+    LINE,      // `line` holds the next line, without its "\n"
+    END,       // no more lines
+    TOO_LONG,  // the next line has more than the allowed characters
+    FAILED,    // a read error
+  };
+
+  CInputFile() = default;
+  CInputFile(const CInputFile&) = delete;
+  CInputFile& operator=(const CInputFile&) = delete;
+  ~CInputFile() { Close(); }
+
+  // READ when the file is open; MISSING or NOT_REGULAR otherwise.
+  FileReadResult Open(const std::string& name);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+  // The size when opened; reading stops there.
+  std::uint64_t Size() const { return size_; }
+
+  // Copies the next bytes, up to `size`: their count, fewer only at the
+  // end of the file; -1 when a read fails.
+  std::ptrdiff_t Read(void* buffer, std::size_t size);
+  // The next line, a last line without "\n" included. Memory stays within
+  // `maxLength` characters whatever the file holds: of a longer line no more
+  // than maxLength + 1 characters are kept, and the reading ends there.
+  LineResult ReadLine(std::string& line, std::size_t maxLength);
+
+ private:
+  // Refills the buffer when it is used up: false at the end or on an error
+  // (`failed_` tells which).
+  bool Fill();
+
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+  std::uint64_t left_ = 0;  // bytes of the file not yet in the buffer
+  std::unique_ptr<char[]> buffer_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool failed_ = false;
+};
+
+// Reads a regular file whole into `contents`, as CInputFile reads it. A
+// file larger than `maxBytes` is refused before anything is read.
+FileReadResult ReadRegularFile(const std::string& name, std::string& contents, std::uint64_t maxBytes);
 
 // The name opens as a regular file for reading.
 bool IsReadableRegularFile(const std::string& name);

@@ -7,10 +7,13 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "core/log.h"
+#include "core/text.h"
 #include "tablebase/table_codec.h"
 #include "tablebase/table_descriptor.h"
 #include "tablebase/table_writer.h"
@@ -65,76 +68,137 @@ bool ReadAt(std::ifstream& stream, std::uint64_t offset, std::uint8_t* out, std:
   return false;
 }
 
-bool RegisterRaw(const std::string& path, TableIndex positions, CTableFile& file) {
+// What became of a file tried at registration.
+enum class Registration { REGISTERED, ABSENT, WRONG_SIZE, DAMAGED, INDEX_TOO_LARGE, NO_MEMORY };
+
+// Block index entries read and checked per piece.
+constexpr std::size_t INDEX_ENTRIES_PER_READ = 4096;
+
+Registration RegisterRaw(const std::string& path, TableIndex positions, CTableFile& file) {
   std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return Registration::ABSENT;
   const std::uint64_t size = std::filesystem::file_size(path, error);
-  if (error || size != std::uint64_t{positions} * 2) return false;
+  if (error) return Registration::ABSENT;
+  if (size != std::uint64_t{positions} * 2) return Registration::WRONG_SIZE;
   file.compressed = false;
   file.valueCount = positions;
   // Read in chunks through the same cache as the compressed blocks: one
   // read per chunk instead of one per probe.
   file.valuesPerBlock = DEFAULT_VALUES_PER_BLOCK;
-  return true;
+  return Registration::REGISTERED;
 }
 
 // Trusts the header and block index only when every field agrees with the
-// table and the file, so that a later read stays inside the file.
-bool RegisterCompressed(const std::string& path, TableIndex positions, CTableFile& file) {
+// table and the file, so that a later read stays inside the file. Every
+// field that can be checked is checked before the index is allocated, and
+// the index is read in pieces straight into the entries kept.
+// `indexMemory` tells what the header asks for.
+Registration RegisterCompressed(const std::string& path, TableIndex positions, CTableFile& file,
+                                std::uint64_t& indexMemory) {
   std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return Registration::ABSENT;
   const std::uint64_t fileSize = std::filesystem::file_size(path, error);
-  if (error || fileSize < COMPRESSED_HEADER_SIZE) return false;
+  if (error) return Registration::ABSENT;
   std::ifstream stream(path, std::ios::binary);
+  if (!stream) return Registration::ABSENT;
+  if (fileSize < COMPRESSED_HEADER_SIZE) return Registration::DAMAGED;
   std::uint8_t header[COMPRESSED_HEADER_SIZE];
-  if (!stream || !ReadAt(stream, 0, header, sizeof header)) return false;
-  if (!std::equal(COMPRESSED_TABLE_MAGIC, COMPRESSED_TABLE_MAGIC + 8, header)) return false;
+  if (!ReadAt(stream, 0, header, sizeof header)) return Registration::DAMAGED;
+  if (!std::equal(COMPRESSED_TABLE_MAGIC, COMPRESSED_TABLE_MAGIC + 8, header)) return Registration::DAMAGED;
   const std::uint32_t count = ReadLe32(header + 8);
   const std::uint32_t perBlock = ReadLe32(header + 12);
   const std::uint32_t blockCount = ReadLe32(header + 16);
-  if (count != positions || perBlock == 0 || perBlock > MAX_VALUES_PER_BLOCK) return false;
-  if (blockCount != (std::uint64_t{count} + perBlock - 1) / perBlock) return false;
-  const std::uint64_t dataStart = COMPRESSED_HEADER_SIZE + std::uint64_t{blockCount} * BLOCK_ENTRY_SIZE;
-  if (dataStart > fileSize) return false;
+  if (count != positions || perBlock == 0 || perBlock > MAX_VALUES_PER_BLOCK) return Registration::DAMAGED;
+  if (blockCount != (std::uint64_t{count} + perBlock - 1) / perBlock) return Registration::DAMAGED;
+  const std::uint64_t indexBytes = std::uint64_t{blockCount} * BLOCK_ENTRY_SIZE;
+  const std::uint64_t dataStart = COMPRESSED_HEADER_SIZE + indexBytes;
+  if (dataStart > fileSize) return Registration::DAMAGED;
+  indexMemory = std::uint64_t{blockCount} * sizeof(CBlockEntry);
+  if (indexMemory > MAX_BLOCK_INDEX_BYTES) return Registration::INDEX_TOO_LARGE;
 
-  std::vector<std::uint8_t> index(static_cast<std::size_t>(dataStart - COMPRESSED_HEADER_SIZE));
-  if (!index.empty() && !ReadAt(stream, COMPRESSED_HEADER_SIZE, index.data(), index.size())) return false;
-  std::uint32_t crc = UpdateChecksum(0, header, 20);
-  crc = UpdateChecksum(crc, index.data(), index.size());
-  if (crc != ReadLe32(header + 20)) return false;
-
-  std::vector<CBlockEntry> blocks(blockCount);
-  for (std::uint32_t b = 0; b < blockCount; ++b) {
-    const std::uint8_t* entry = index.data() + std::size_t{b} * BLOCK_ENTRY_SIZE;
-    CBlockEntry& e = blocks[b];
-    e.offset = ReadLe64(entry);
-    e.size = ReadLe32(entry + 8);
-    e.checksum = ReadLe32(entry + 12);
-    // Two bytes per value plus one control byte per value is the most a
-    // block can take; anything larger or outside the data is damage.
-    if (e.offset < dataStart || e.offset > fileSize || e.size > fileSize - e.offset ||
-        e.size > std::uint64_t{perBlock} * 3)
-      return false;
+  std::vector<CBlockEntry> blocks;
+  std::vector<std::uint8_t> piece;
+  try {
+    blocks.resize(blockCount);
+    piece.resize(std::min<std::size_t>(blockCount, INDEX_ENTRIES_PER_READ) * BLOCK_ENTRY_SIZE);
+  } catch (const std::bad_alloc&) {
+    return Registration::NO_MEMORY;
   }
+  std::uint32_t crc = UpdateChecksum(0, header, 20);
+  for (std::uint32_t first = 0; first < blockCount;) {
+    const auto entries =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(blockCount - first, INDEX_ENTRIES_PER_READ));
+    const std::size_t bytes = std::size_t{entries} * BLOCK_ENTRY_SIZE;
+    if (!ReadAt(stream, COMPRESSED_HEADER_SIZE + std::uint64_t{first} * BLOCK_ENTRY_SIZE, piece.data(), bytes)) {
+      return Registration::DAMAGED;
+    }
+    crc = UpdateChecksum(crc, piece.data(), bytes);
+    for (std::uint32_t k = 0; k < entries; ++k) {
+      const std::uint8_t* entry = piece.data() + std::size_t{k} * BLOCK_ENTRY_SIZE;
+      CBlockEntry& e = blocks[first + k];
+      e.offset = ReadLe64(entry);
+      e.size = ReadLe32(entry + 8);
+      e.checksum = ReadLe32(entry + 12);
+      // Two bytes per value plus one control byte per value is the most a
+      // block can take; anything larger or outside the data is damage.
+      if (e.offset < dataStart || e.offset > fileSize || e.size > fileSize - e.offset ||
+          e.size > std::uint64_t{perBlock} * 3)
+        return Registration::DAMAGED;
+    }
+    first += entries;
+  }
+  if (crc != ReadLe32(header + 20)) return Registration::DAMAGED;
   file.compressed = true;
   file.valueCount = count;
   file.valuesPerBlock = perBlock;
   file.blocks = std::move(blocks);
-  return true;
+  return Registration::REGISTERED;
+}
+
+// One line for a file that is there but not used, so that whoever set up
+// the tables can tell a damaged file from a missing one.
+void LogUnusedFile(const std::string& path, Registration why, std::uint64_t indexMemory) {
+  std::string reason;
+  switch (why) {
+    case Registration::WRONG_SIZE:
+      reason = "has the wrong size";
+      break;
+    case Registration::DAMAGED:
+      reason = "is damaged";
+      break;
+    case Registration::INDEX_TOO_LARGE:
+      reason = "needs " + IntToString(static_cast<long long>(indexMemory)) +
+               " bytes for its block index, more than the " +
+               IntToString(static_cast<long long>(MAX_BLOCK_INDEX_BYTES)) + " a table may take";
+      break;
+    case Registration::NO_MEMORY:
+      reason = "needs more memory for its block index than there is";
+      break;
+    default:
+      return;
+  }
+  LogLine("The table file " + path + " " + reason + "; it is not used.", LOG_OUTPUT);
 }
 
 bool TryRegister(const std::string& dir, const CTableDescriptor& table, int sideIndex, CTableFile& file) {
   const TableIndex positions = table.positions[sideIndex];
   std::string path = TableFilePath(dir, table.name, sideIndex, false);
-  if (RegisterRaw(path, positions, file)) {
+  Registration result = RegisterRaw(path, positions, file);
+  if (result == Registration::REGISTERED) {
     file.path = path;
     file.registered = true;
     return true;
   }
+  LogUnusedFile(path, result, 0);
   path = TableFilePath(dir, table.name, sideIndex, true);
-  if (RegisterCompressed(path, positions, file)) {
+  std::uint64_t indexMemory = 0;
+  result = RegisterCompressed(path, positions, file, indexMemory);
+  if (result == Registration::REGISTERED) {
     file.path = path;
     file.registered = true;
     return true;
   }
+  LogUnusedFile(path, result, indexMemory);
   return false;
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "tablebase/index_blocks.h"
@@ -18,12 +19,20 @@
 // A value that cannot be read; never stored in a file.
 inline constexpr int TB_NOT_FOUND = 0x7fff;
 inline constexpr std::size_t DEFAULT_TABLEBASE_CACHE_BYTES = std::size_t{16} << 20;
+// The most memory the block index of one compressed file may take: 64 MiB.
+// The largest table written with 4096 values per block needs about 11 MB;
+// a header that asks for more (tiny blocks over a huge table) is not
+// trusted, and the file is not used.
+inline constexpr std::uint64_t MAX_BLOCK_INDEX_BYTES = std::uint64_t{64} << 20;
 
 // Registers, per table and side to move, the first trusted file found in
 // the directories of a ';'-separated list (empty entries are skipped): the
 // raw "<dir>/<name>.nbw" / ".nbb" when its size is exactly two bytes per
 // position, else the compressed form with ".emd" appended when its header
-// and block index are sound. Earlier registrations are dropped first.
+// and block index are sound. A file that is there but not used (the wrong
+// size, damage, a block index beyond MAX_BLOCK_INDEX_BYTES or beyond the
+// memory there is) gets one log line. Earlier registrations are dropped
+// first.
 // Returns the largest number of men (kings included) of the tables
 // registered; 0 when none.
 int InitTablebaseFiles(std::string_view directoryList);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,32 @@ TEST_F(ConfigurationTest, OnlyRegularFilesAreRead) {
   std::vector<std::string> lines;
   EXPECT_TRUE(ReadFileLines(scratch_.Write("one.txt", "e4"), lines));
   EXPECT_EQ(lines, std::vector<std::string>{"e4"});
+}
+
+// A text file is read a line at a time, so a file of any size costs one
+// line of memory; but what the readers keep of it must fit, so beyond the
+// limit a file counts as missing. Sparse files: the sizes cost no disk.
+TEST_F(ConfigurationTest, TextFilesBeyondTheSizeLimitCountAsMissing) {
+  struct Case {
+    std::uint64_t size;
+    bool read;
+  };
+  const Case cases[] = {
+      {MAX_TEXT_FILE_BYTES, true}, {MAX_TEXT_FILE_BYTES + 1, false}, {std::uint64_t{100} << 30, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    // One setting, then zero bytes: a line far too long, which ends the
+    // reading.
+    const std::string name = scratch_.Write("Orvex.ini", "level_time=5\n");
+    std::filesystem::resize_file(name, c.size);
+    const std::vector<std::string> expected =
+        c.read ? std::vector<std::string>{"kept", "level_time=5"} : std::vector<std::string>{"kept"};
+    std::vector<std::string> lines = {"kept"};
+    EXPECT_EQ(ReadFileLines(name, lines), c.read);
+    EXPECT_EQ(lines, expected);
+    const CConfiguration configuration(name);
+    EXPECT_EQ(configuration.GetInt("level_time", 100), c.read ? 5 : 100);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,31 @@ TEST(BookFile, MalformedFilesGiveAnEmptyBook) {
     EXPECT_EQ(book.Count(), 0);
     EXPECT_EQ(book.GetWeight(1, 0), 0);
     EXPECT_EQ(book.GetWeight(9, 1), 0);
+  }
+}
+
+// The book is held whole in memory, so a file beyond the size limit is not
+// loaded, however sound its records; at the limit it is. Sparse files: the
+// sizes cost no disk.
+TEST(BookFile, FileBeyondTheSizeLimitLeavesTheBookEmpty) {
+  struct Case {
+    std::uint64_t size;
+    BookLoadResult result;
+  };
+  const Case cases[] = {{MAX_BOOK_FILE_BYTES, BookLoadResult::LOADED},
+                        {MAX_BOOK_FILE_BYTES + 1, BookLoadResult::MALFORMED},
+                        {std::uint64_t{100} << 30, BookLoadResult::MALFORMED}};
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    const std::string name = dir.File("big.bk");
+    WriteBytes(name, Image(1, {{5, 6, 9}}));
+    std::filesystem::resize_file(name, c.size);
+    COpeningBook book;
+    book.entries.push_back(CBookEntry{1, 0, 50});  // contents before the load
+    EXPECT_EQ(book.Load(name), c.result);
+    EXPECT_EQ(book.GetWeight(5, 6), c.result == BookLoadResult::LOADED ? 9 : 0);
+    EXPECT_EQ(book.GetWeight(1, 0), 0);
   }
 }
 

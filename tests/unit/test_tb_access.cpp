@@ -277,4 +277,68 @@ TEST_F(TablebaseAccess, IndexPastTwoToThe31ReadsTheRightOffset) {
   EXPECT_EQ(ProbeTableByIndex(id, table.positions[0], 0), TB_NOT_FOUND);
 }
 
+// The block index of a compressed file is held in memory, so its size is
+// checked against MAX_BLOCK_INDEX_BYTES before anything is allocated: one
+// value per block over the largest table asks for a 45 GB index and leaves
+// the table unused (the header checksum need not even be right), while the
+// writer's 4096 values per block serve. Every index entry names the same
+// block of zeros; the refused file is sparse.
+TEST_F(TablebaseAccess, BlockIndexBeyondTheMemoryBoundIsRefused) {
+  int id = 0;
+  for (int t = 1; t <= TABLE_COUNT; ++t) {
+    const CTableDescriptor* table = GetTableDescriptor(t);
+    if (table->whiteToMove != nullptr && (id == 0 || table->positions[0] > GetTableDescriptor(id)->positions[0]))
+      id = t;
+  }
+  const CTableDescriptor& table = *GetTableDescriptor(id);
+  const std::uint64_t count = table.positions[0];
+  struct Case {
+    std::uint32_t valuesPerBlock;
+    bool used;
+  };
+  for (const Case& c : {Case{1, false}, Case{DEFAULT_VALUES_PER_BLOCK, true}}) {
+    SCOPED_TRACE(c.valuesPerBlock);
+    const std::uint64_t blocks = (count + c.valuesPerBlock - 1) / c.valuesPerBlock;
+    ASSERT_EQ(blocks * BLOCK_ENTRY_SIZE > MAX_BLOCK_INDEX_BYTES, !c.used);
+    const std::uint64_t dataStart = COMPRESSED_HEADER_SIZE + blocks * BLOCK_ENTRY_SIZE;
+    const std::vector<std::int16_t> zeros(c.valuesPerBlock, 0);
+    std::vector<std::uint8_t> block;
+    CompressBlock(zeros, block);
+
+    std::vector<std::uint8_t> bytes(COMPRESSED_TABLE_MAGIC, COMPRESSED_TABLE_MAGIC + 8);
+    AppendLe32(bytes, static_cast<std::uint32_t>(count));
+    AppendLe32(bytes, c.valuesPerBlock);
+    AppendLe32(bytes, static_cast<std::uint32_t>(blocks));
+    std::vector<std::uint8_t> index;
+    if (c.used) {
+      const std::uint32_t blockChecksum = ChecksumValues(zeros);
+      for (std::uint64_t b = 0; b < blocks; ++b) {
+        AppendLe64(index, dataStart);
+        AppendLe32(index, static_cast<std::uint32_t>(block.size()));
+        AppendLe32(index, blockChecksum);
+      }
+    }
+    std::uint32_t crc = UpdateChecksum(0, bytes.data(), bytes.size());
+    AppendLe32(bytes, c.used ? UpdateChecksum(crc, index.data(), index.size()) : 0);
+    bytes.insert(bytes.end(), index.begin(), index.end());
+    const std::string path = TableFilePath(scratch_.File(""), table.name, 0, true);
+    {
+      std::ofstream file(path, std::ios::binary | std::ios::trunc);
+      file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    std::error_code error;
+    std::filesystem::resize_file(path, dataStart, error);
+    if (error) GTEST_SKIP() << "no room for a sparse file: " << error.message();
+    {
+      std::ofstream file(path, std::ios::binary | std::ios::app);
+      file.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
+    }
+
+    EXPECT_EQ(InitTablebaseFiles(scratch_.File("")), c.used ? TableMenCount(id) : 0);
+    EXPECT_EQ(IsTableRegistered(id, true), c.used);
+    EXPECT_EQ(ProbeTableByIndex(id, 4097, 0), c.used ? 0 : TB_NOT_FOUND);
+    std::filesystem::remove(path);
+  }
+}
+
 }  // namespace

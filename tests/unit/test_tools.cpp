@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <regex>
@@ -259,6 +261,79 @@ TEST(ReplacingFileTest, SpecialFilesAreWrittenIntoNotReplaced) {
   ::close(reader);
   EXPECT_TRUE(std::filesystem::is_fifo(fifo));
   EXPECT_FALSE(std::filesystem::exists(fifo + ".new"));
+}
+
+// What belongs to the target outlives the save: a second name (hard link)
+// keeps showing the file, another user's file keeps its owner and group, and
+// nothing left beside the target (a dangling link named like a sibling)
+// stands in the way. Until the commit nothing changes.
+TEST(ReplacingFileTest, WhatBelongsToTheTargetIsKept) {
+  namespace fs = std::filesystem;
+  constexpr uid_t OTHER_USER = 65534;
+  struct Case {
+    const char* what;
+    std::function<bool(const ScratchDirectory&)> prepare;  // false: cannot be set up here
+    std::function<void(const ScratchDirectory&)> check;
+  };
+  const std::string target = "game.pgn";
+  const Case cases[] = {
+      {"second name",
+       [&](const ScratchDirectory& s) {
+         fs::create_hard_link(s.File(target), s.File("other.pgn"));
+         return true;
+       },
+       [&](const ScratchDirectory& s) {
+         EXPECT_EQ(ScratchDirectory::Read(s.File("other.pgn")), ScratchDirectory::Read(s.File(target)));
+         EXPECT_EQ(fs::hard_link_count(s.File(target)), 2u);
+       }},
+      {"another user's private file",
+       [&](const ScratchDirectory& s) {
+         if (::chown(s.File(target).c_str(), OTHER_USER, OTHER_USER) != 0) return false;  // needs root
+         fs::permissions(s.File(target), fs::perms::owner_read | fs::perms::owner_write);
+         return true;
+       },
+       [&](const ScratchDirectory& s) {
+         struct stat info {};
+         ASSERT_EQ(::stat(s.File(target).c_str(), &info), 0);
+         EXPECT_EQ(info.st_uid, OTHER_USER);
+         EXPECT_EQ(info.st_gid, OTHER_USER);
+         EXPECT_EQ(info.st_mode & 07777, 0600u);
+       }},
+      {"dangling link named like a sibling",
+       [&](const ScratchDirectory& s) {
+         fs::create_symlink("gone/nowhere", s.File(target + ".new"));
+         return true;
+       },
+       [&](const ScratchDirectory& s) { EXPECT_TRUE(fs::is_symlink(s.File(target + ".new"))); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDirectory scratch;
+    scratch.Write(target, "old\n");
+    if (!c.prepare(scratch)) {
+      std::cout << "Not run here: " << c.what << "\n";
+      continue;
+    }
+    const auto entries = [&] {
+      return std::distance(fs::directory_iterator(scratch.File("")), fs::directory_iterator());
+    };
+    const auto before = entries();
+    {
+      CReplacingFile file;
+      ASSERT_TRUE(file.Open(scratch.File(target)));
+      file.Write("half a ga");
+    }
+    EXPECT_EQ(ScratchDirectory::Read(scratch.File(target)), "old\n");
+    EXPECT_EQ(entries(), before) << "nothing left behind";
+
+    CReplacingFile file;
+    ASSERT_TRUE(file.Open(scratch.File(target)));
+    file.Write("new\n");
+    ASSERT_TRUE(file.Commit());
+    EXPECT_EQ(ScratchDirectory::Read(scratch.File(target)), "new\n");
+    EXPECT_EQ(entries(), before) << "nothing left behind";
+    c.check(scratch);
+  }
 }
 
 // --- Saved games replay ------------------------------------------------------

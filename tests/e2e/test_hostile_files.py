@@ -1,0 +1,276 @@
+"""Files that could stop, stall or kill the program, through the real
+programs: inputs and books far larger than memory, a table header that asks
+for more memory than there is, FIFOs without a reader or with one that goes
+away, and save targets whose other names, owner and leftovers a save must
+not break. After each the program still answers "ping" and ends with exit
+code 0 at "quit".
+
+Every file, FIFO and link lives in the run's scratch directory; the huge
+files are sparse and cost no disk."""
+
+import fcntl
+import os
+import stat
+import struct
+import subprocess
+import sys
+import threading
+import time
+import unittest
+from dataclasses import dataclass
+from typing import Callable, Optional
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from orvex_harness import EngineRun, built_releases, parse_log  # noqa: E402
+
+# Small tables, no hints and no book, a log in the scratch directory.
+INI = ("use_hints=off\nhints=0\nopening_book=none.bk\nmax_transp_size=8\ntransp_size=262143\n"
+       "log_file=orvex.log\n")
+
+HUGE = 100 << 30
+
+ALL = built_releases()
+# 2.76 has no test_epd.
+WITH_TEST_EPD = [r for r in ALL if r != "2.76"]
+# Of the releases whose log is on without a configuration (in TEMP), the one
+# that lists a missing Orvex.ini.
+LISTS_MISSING_CONFIGURATION_BY_DEFAULT = "5.22"
+
+GAMES = "e4 e5 Nf3\n" * 3
+
+# The largest six-man table and a header that asks for one value per block:
+# a block index of 45 GB. The checksum is left 0; nothing needs it to be
+# right for the header to be refused.
+CRAFTED_TABLE = "krbknn.nbw.emd"
+CRAFTED_COUNT = 2822371200
+
+# Long enough that the comments far outgrow what a pipe holds: knights out
+# and back, 200 half-moves, nearly every one a move the engine would not
+# play.
+LONG_GAME = " ".join(["Nf3 Nf6 Ng1 Ng8"] * 50) + "\n"
+
+UNPRIVILEGED = 65534
+
+
+def sparse(engine, name, size=HUGE):
+    with open(engine.path(name), "wb") as f:
+        f.truncate(size)
+
+
+def log_texts(engine, name="orvex.log"):
+    return [record.text for record in parse_log(engine.read(name))] if engine.exists(name) else []
+
+
+class LeavingReader:
+    """Reads the first bytes written into a FIFO, then closes it while the
+    writer is still at work. Opened at once, so that the writer finds a
+    reader; the pipe is cut down to one page, so that what the writer still
+    has to write cannot all fit in it."""
+
+    WANTED = 100
+
+    def __init__(self, path):
+        self.fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
+        try:
+            fcntl.fcntl(self.fd, getattr(fcntl, "F_SETPIPE_SZ", 1031), 4096)
+        except OSError:
+            pass
+        self.received = b""
+        self.thread = threading.Thread(target=self._read, daemon=True)
+        self.thread.start()
+
+    def _read(self):
+        deadline = time.monotonic() + 300
+        while len(self.received) < self.WANTED and time.monotonic() < deadline:
+            try:
+                data = os.read(self.fd, self.WANTED - len(self.received))
+            except BlockingIOError:  # a writer, nothing written yet
+                data = None
+            if data:
+                self.received += data
+            elif data == b"" and self.received:
+                break  # the writer has gone
+            else:
+                time.sleep(0.01)
+        os.close(self.fd)
+
+    def finish(self):
+        self.thread.join(300)
+
+
+@dataclass
+class Case:
+    name: str
+    releases: list
+    # Makes the files; may return a callable to run once the program ended.
+    prepare: Callable
+    commands: str
+    check: Callable
+    ini: str = INI
+    # A hang is forever: the bound only keeps a failing run from holding the
+    # suite, tens of times what the case takes on a loaded machine.
+    timeout: float = 60
+
+
+def expect_line(text):
+    def check(test, engine, result, release):
+        test.assertIn(text, result.lines)
+    return check
+
+
+def expect_log(ending):
+    def check(test, engine, result, release):
+        test.assertTrue([t for t in log_texts(engine) if t.endswith(ending)], log_texts(engine))
+    return check
+
+
+def check_huge_configuration(test, engine, result, release):
+    # Refused as a missing file: every default is in force.
+    if release == LISTS_MISSING_CONFIGURATION_BY_DEFAULT:
+        test.assertIn("Orvex.ini does not exist!", log_texts(engine, "Orvex.log"))
+
+
+def check_crafted_table(test, engine, result, release):
+    texts = log_texts(engine)
+    unused = [t for t in texts if CRAFTED_TABLE in t]
+    test.assertEqual(len(unused), 1, texts)
+    test.assertTrue(unused[0].endswith("; it is not used."), unused[0])
+    test.assertTrue([t for t in texts if t.endswith("0 pieces Nalimov's database found.")], texts)
+
+
+def check_two_names(test, engine, result, release):
+    test.assertIn("The PGN file has been created.", result.lines)
+    for name in ("game.pgn", "other.pgn"):
+        test.assertIn("1. e4 e5", engine.read(name), name)
+    test.assertEqual(os.stat(engine.path("game.pgn")).st_nlink, 2)
+
+
+def check_foreign_owner(test, engine, result, release):
+    test.assertIn("The PGN file has been created.", result.lines)
+    info = os.stat(engine.path("game.pgn"))
+    test.assertEqual((info.st_uid, info.st_gid, stat.S_IMODE(info.st_mode)), (UNPRIVILEGED, UNPRIVILEGED, 0o600))
+    test.assertIn("1. e4 e5", engine.read("game.pgn"))
+
+
+def check_stale_sibling(test, engine, result, release):
+    test.assertIn("The PGN file has been created.", result.lines)
+    test.assertIn("1. e4 e5", engine.read("game.pgn"))
+    test.assertTrue(os.path.islink(engine.path("game.pgn.new")))
+
+
+def prepare_huge_configuration(engine):
+    sparse(engine, "huge.ini")
+    os.remove(engine.path("Orvex.ini"))
+    os.symlink("huge.ini", engine.path("Orvex.ini"))
+
+
+def prepare_crafted_table(engine):
+    os.mkdir(engine.path("tables"))
+    path = os.path.join(engine.path("tables"), CRAFTED_TABLE)
+    with open(path, "wb") as f:
+        f.write(b"ORVXTBZ1" + struct.pack("<IIII", CRAFTED_COUNT, 1, CRAFTED_COUNT, 0))
+        f.truncate(24 + 16 * CRAFTED_COUNT + 1000)
+
+
+def prepare_fifo(engine, link=False):
+    os.mkfifo(engine.path("fifo"))
+    if link:
+        os.symlink("fifo", engine.path("link"))
+    engine.write("games.txt", GAMES)
+
+
+def prepare_leaving_reader(engine):
+    os.mkfifo(engine.path("fifo"))
+    engine.write("game.pgn", LONG_GAME)
+    return LeavingReader(engine.path("fifo")).finish
+
+
+def prepare_two_names(engine):
+    engine.write("game.pgn", "old\n")
+    os.link(engine.path("game.pgn"), engine.path("other.pgn"))
+
+
+def prepare_foreign_owner(engine):
+    engine.write("game.pgn", "old\n")
+    try:
+        os.chown(engine.path("game.pgn"), UNPRIVILEGED, UNPRIVILEGED)
+    except PermissionError:
+        raise unittest.SkipTest("giving a file to another user needs root")
+    os.chmod(engine.path("game.pgn"), 0o600)
+
+
+def prepare_stale_sibling(engine):
+    # What a run killed while saving, or anyone else, may leave behind.
+    os.symlink("gone/nowhere", engine.path("game.pgn.new"))
+
+
+SAVE = "force\ne2e4\ne7e5\nsave_game game.pgn"
+
+CASES = [
+    Case("huge test_epd input", WITH_TEST_EPD, lambda e: sparse(e, "huge.epd"), "test_epd huge.epd 10 0",
+         expect_line("Error while opening the file huge.epd.")),
+    Case("huge annotate input", ALL, lambda e: sparse(e, "huge.pgn"), "annotate huge.pgn out.txt 10 0",
+         expect_line("Error while opening the file huge.pgn.")),
+    Case("huge create_opening_book input", ALL, lambda e: sparse(e, "huge.txt"),
+         "create_opening_book huge.txt out.bk", expect_line("huge.txt does not exist!")),
+    Case("huge create_opening_book_old input", ALL, lambda e: sparse(e, "huge.txt"),
+         "create_opening_book_old huge.txt out.bk", expect_line("huge.txt does not exist!")),
+    Case("huge book", ALL, lambda e: sparse(e, "huge.bk"), "",
+         expect_log(" (the file is larger than 256 MB); playing without a book."),
+         ini=INI.replace("opening_book=none.bk", "opening_book=huge.bk")),
+    Case("huge Orvex.ini through a link", ALL, prepare_huge_configuration, "", check_huge_configuration),
+    Case("table header asking for a 45 GB block index", ALL, prepare_crafted_table, "", check_crafted_table,
+         ini=INI + "nalimov_database=tables\n"),
+    Case("book into a FIFO without a reader", ALL, prepare_fifo, "create_opening_book games.txt fifo",
+         expect_line("Error while creating the file fifo.")),
+    Case("book into a link to a FIFO without a reader", ALL, lambda e: prepare_fifo(e, link=True),
+         "create_opening_book_old games.txt link", expect_line("Error while creating the file link.")),
+    Case("annotate into a FIFO whose reader leaves", ["8.75"], prepare_leaving_reader,
+         "annotate game.pgn fifo 10 -100000", expect_line("Error while creating the file fifo."), timeout=600),
+    Case("save onto a file with two names", ALL, prepare_two_names, SAVE, check_two_names),
+    Case("save onto another user's private file", ALL, prepare_foreign_owner, SAVE, check_foreign_owner),
+    Case("save beside a dangling <name>.new", ALL, prepare_stale_sibling, SAVE, check_stale_sibling),
+]
+
+
+class HostileFilesTest(unittest.TestCase):
+
+    def test_program_answers_and_ends_cleanly(self):
+        for case in CASES:
+            for release in case.releases:
+                if release not in ALL:
+                    continue
+                with self.subTest(case=case.name, release=release), \
+                        EngineRun(ini=case.ini, release=release) as engine:
+                    finish: Optional[Callable] = case.prepare(engine)
+                    commands = (case.commands + "\n" if case.commands else "") + "ping 9\nquit\n"
+                    result = engine.run(commands, timeout=case.timeout)
+                    if finish:
+                        finish()
+                    self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+                    self.assertNotIn("terminate called", result.stderr)
+                    self.assertNotIn("Sanitizer", result.stderr)
+                    self.assertIn("pong 9", result.lines)
+                    case.check(self, engine, result, release)
+
+    def test_interface_that_goes_away(self):
+        # Its end of standard output closed: every later answer fails to be
+        # written, and the end of standard input still ends the program.
+        for release in ALL:
+            with self.subTest(release=release), EngineRun(ini=INI, release=release) as engine:
+                process = subprocess.Popen([engine.program], cwd=engine.directory, env=engine.environment(),
+                                           stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                process.stdout.close()
+                try:
+                    _, stderr = process.communicate(b"ping 1\nforce\ne2e4\nping 2\n", timeout=60)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.communicate()
+                    raise AssertionError("the program did not end at the end of its input")
+                code, stderr = process.returncode, stderr.decode(errors="replace")
+                self.assertEqual(code, 0, stderr[-2000:])
+                self.assertNotIn("Sanitizer", stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
