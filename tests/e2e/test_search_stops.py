@@ -85,7 +85,7 @@ class ExplodingCaptureSearchTest(unittest.TestCase):
         for release in ANALYZING:
             with self.subTest(release=release), EngineRun(ini=INI, release=release) as engine, \
                     engine.start() as process:
-                for line in ["xboard", "setboard " + QUEENS % "w", "analyze"]:
+                for line in ["xboard", "setboard " + QUEENS % "b", "analyze"]:
                     process.send(line)
                 time.sleep(1.0)
                 process.send("exit")
