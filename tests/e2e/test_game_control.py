@@ -350,19 +350,21 @@ class AnalysisTest(unittest.TestCase):
 class StopTest(unittest.TestCase):
     def test_question_mark_makes_the_engine_move_now(self):
         with Conversation() as engine:
-            # A ten-second allotment in the middle game.
-            engine.send("post", "level 0 5 0",
+            # A hundred-second allotment in the middle game, so that the
+            # bound below can be hundreds of times what the stop takes.
+            engine.send("post", "level 0 50 0",
                         "setboard r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", "go")
             while not re.match(r"^\.* *2 ", engine.process.read_line(60) or ""):
                 pass  # until the second iteration: the search runs
             sent = time.monotonic()
             engine.send("?")
-            engine.expect("move ", 30)
+            engine.expect("move ", 60)
             elapsed = time.monotonic() - sent
-            # About 100 ms on a quiet machine; a loaded one gets slack.
-            self.assertLess(elapsed, 3.0)
+            # A few milliseconds (a few tens in a sanitizer build); a search
+            # that ignored the stop would run for its hundred seconds.
+            self.assertLess(elapsed, 30.0)
             line = engine.expect("Move time = ")
-            self.assertTrue(line.startswith("Move time = 10000ms."), line)
+            self.assertTrue(line.startswith("Move time = 100000ms."), line)
 
 
 def board_of(fen_line):
