@@ -471,11 +471,12 @@ class PonderTest(unittest.TestCase):
             engine.send("usermove " + reply)
             self.assertFalse(self.searched_for_next_move(engine))
 
-    # A quiet middle game: no search of it ends by itself before its clock
-    # runs out, so a ponder search that a miss failed to stop would never
-    # answer, however fast the machine (the rook ending above is mated
-    # within seconds). White can neither give check nor reach a6 or h6, so
-    # a7-a6 and h7-h6 are legal after any white move.
+    # A quiet middle game, with no mate and no depth limit in reach of a
+    # search: a ponder search that a miss failed to stop would never end, so
+    # no answer would come, however fast the machine (the rook ending above
+    # is mated within seconds, which ends the ponder search anyway). White
+    # can neither give check nor reach a6 or h6, so a7-a6 and h7-h6 are
+    # legal after any white move.
     MIDDLE_GAME = "setboard r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 9"
     REPLIES = {"a6": "a7a6", "h6": "h7h6"}
 
