@@ -7,6 +7,7 @@ import os
 import re
 import stat
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -16,21 +17,23 @@ from orvex_harness import EngineRun, built_releases, parse_log  # noqa: E402
 INI = "use_hints=off\nhints=0\nopening_book=none.bk\nmax_transp_size=8\ntransp_size=262143\n"
 
 # Positions with one clear answer (winning material, promoting, or not
-# giving it away) and no mate near enough to end a search early, so that
-# every search runs for its whole time.
+# giving it away) that every release finds in its first iteration and keeps
+# at every depth, with enough men on the board that no mate and no depth
+# limit comes within reach: the counts are the same however far a machine
+# gets, and every search runs for its whole time.
 SUITE = """\
 r3k2r/ppp2ppp/8/3q4/8/8/PPP2PPP/R2QK2R w KQkq - bm Qxd5; id "queen left on the file";
 r2qk2r/ppp2ppp/8/8/3Q4/8/PPP2PPP/R3K2R b KQkq - bm Qxd4; id "queen left on the file, black";
 r3k3/ppp2ppp/8/1N6/8/8/PPP2PPP/4K2R w K - bm Nxc7+; id "fork after a capture";
-7r/8/8/4k3/8/8/8/2B1K3 w - - bm Bb2+; id "skewer";
-4k3/8/8/1n1n4/8/2P5/8/4K3 w - - bm c4; id "pawn fork";
+7r/pp6/8/4k3/8/8/5PPP/2B1K3 w - - bm Bb2+; id "skewer";
+8/5ppp/3k1r2/8/3PP3/8/5PPP/4K3 w - - bm e5+; id "pawn fork";
 r3k3/1pp5/8/8/8/8/1PP5/R3K3 w Qq - bm Rxa8+; id "open file";
 r3k3/1pp5/8/8/8/8/1PP5/R3K3 b Qq - bm Rxa1+; id "open file, black";
 4k3/ppp5/8/8/6b1/8/PPP5/3QK3 w - - bm Qxg4; id "loose bishop";
 3qk3/ppp5/8/6B1/8/8/PPP5/4K3 b - - bm Qxg5; id "loose bishop, black";
-4k3/8/8/8/1n6/8/8/R3K3 b Q - bm Nc2+; id "knight fork, black";
-8/P5pk/7p/8/8/8/6PP/7K w - - bm a8=Q; id "promotion";
-7k/6pp/8/8/8/7P/p5PK/8 b - - bm a1=Q; id "promotion, black";
+4k3/5ppp/8/8/1n6/8/5PPP/R3K3 b Q - bm Nc2+; id "knight fork, black";
+1r2k3/P4ppp/8/8/8/2b5/5PPP/6K1 w - - bm axb8=Q+; id "promotion";
+6k1/5ppp/2B5/8/8/8/p4PPP/1R2K3 b - - bm axb1=Q+; id "promotion, black";
 r3k3/ppp5/8/3n4/4P3/8/PPP5/4K3 w - - bm exd5; id "pawn takes";
 4k3/ppp5/8/8/8/8/3q4/3RK3 w - - bm Kxd2 Rxd2; id "queen too close";
 3rk3/3Q4/8/8/8/8/PPP5/4K3 b - - bm Kxd7 Rxd7; id "queen too close, black";
@@ -40,6 +43,9 @@ r3k2r/ppp2ppp/8/3q4/8/8/PPP2PPP/R2QK2R w KQkq - am Qe2; id "not the quiet queen 
 r2qk2r/ppp2ppp/8/8/3Q4/8/PPP2PPP/R3K2R b KQkq - am Qe7; id "not the quiet queen move, black";
 4k3/ppp5/8/8/6b1/8/PPP5/3QK3 w - - am Qd8+; id "no check that loses the queen";
 """
+# Fifty times what the first iteration of any of them takes in a sanitizer
+# build.
+SEARCH_MS = 100
 
 # Black's third move walks into mate at once.
 BLUNDER_GAME = "1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7# 1-0\n"
@@ -74,20 +80,32 @@ def finish(test, process):
 class PipedToolRunTest(unittest.TestCase):
 
     def test_epd_counts_do_not_depend_on_how_the_input_ends(self):
-        command = "test_epd suite.epd 100 0"
+        command = "test_epd suite.epd %d 0" % SEARCH_MS
+        # The engine's clock counts whole milliseconds, so a search may end
+        # up to one short of its time; no run can be shorter than this on any
+        # machine, while a run whose searches the end of the input cuts short
+        # ends long before it.
+        least = len(SUITE.splitlines()) * (SEARCH_MS - 1) / 1000.0
         for release in WITH_TEST_EPD:
             with self.subTest(release=release), EngineRun(ini=INI, release=release,
                                                           files={"suite.epd": SUITE}) as engine:
                 with engine.start() as process:
+                    started = time.monotonic()
                     process.send(command)
                     process.expect("Unsolved: ", 120)
+                    took = time.monotonic() - started
                     waited = counts(process.received)
                     finish(self, process)
                 self.assertEqual(waited, ["Solved: 20", "Unsolved: 0"])
+                self.assertGreaterEqual(took, least, "searches cut short")
                 for ending in ("quit\n", ""):
-                    result = engine.run(command + "\n" + ending, timeout=120)
-                    check_clean(self, result)
-                    self.assertEqual(counts(result.lines), waited, "input ended with %r" % ending)
+                    with self.subTest(release=release, ending=ending):
+                        started = time.monotonic()
+                        result = engine.run(command + "\n" + ending, timeout=120)
+                        took = time.monotonic() - started
+                        check_clean(self, result)
+                        self.assertGreaterEqual(took, least, "searches cut short")
+                        self.assertEqual(counts(result.lines), waited)
 
     def test_piped_annotate_still_comments_the_blunder(self):
         for ending in ("quit\n", ""):

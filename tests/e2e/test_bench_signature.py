@@ -10,8 +10,10 @@ def main():
     source_dir = os.environ["ORVEX_SOURCE_DIR"]
     with open(os.path.join(source_dir, "bench", "signature.txt")) as f:
         expected = f.read().split()[0]
+    # A fixed amount of work, however long a sanitizer build on a busy
+    # machine takes for it: the limit only catches a hang.
     result = subprocess.run([os.path.join(bin_dir, "orvex-bench"), "--signature"],
-                            capture_output=True, text=True, timeout=580)
+                            capture_output=True, text=True, timeout=1500)
     if result.returncode != 0:
         print("orvex-bench failed:", result.returncode, result.stderr)
         return 1

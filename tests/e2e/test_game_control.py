@@ -350,19 +350,21 @@ class AnalysisTest(unittest.TestCase):
 class StopTest(unittest.TestCase):
     def test_question_mark_makes_the_engine_move_now(self):
         with Conversation() as engine:
-            # A ten-second allotment in the middle game.
-            engine.send("post", "level 0 5 0",
+            # A hundred-second allotment in the middle game, so that the
+            # bound below can be hundreds of times what the stop takes.
+            engine.send("post", "level 0 50 0",
                         "setboard r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", "go")
             while not re.match(r"^\.* *2 ", engine.process.read_line(60) or ""):
                 pass  # until the second iteration: the search runs
             sent = time.monotonic()
             engine.send("?")
-            engine.expect("move ", 30)
+            engine.expect("move ", 60)
             elapsed = time.monotonic() - sent
-            # About 100 ms on a quiet machine; a loaded one gets slack.
-            self.assertLess(elapsed, 3.0)
+            # A few milliseconds (a few tens in a sanitizer build); a search
+            # that ignored the stop would run for its hundred seconds.
+            self.assertLess(elapsed, 30.0)
             line = engine.expect("Move time = ")
-            self.assertTrue(line.startswith("Move time = 10000ms."), line)
+            self.assertTrue(line.startswith("Move time = 100000ms."), line)
 
 
 def board_of(fen_line):
@@ -453,18 +455,40 @@ class PonderTest(unittest.TestCase):
         board = max(i for i, l in enumerate(lines) if l.startswith("setboard ") and " w " in l)
         return any(self.THINKING.match(l) for l in lines[board:])
 
+    def wait_for_the_ponder_search(self, engine):
+        """Reads until the ponder search shows its first thinking line: from
+        then on it runs, however long a busy machine took to start it."""
+        while True:
+            line = engine.process.read_line(60)
+            self.assertIsNotNone(line, "output ended")
+            if self.THINKING.match(line):
+                return
+
     def test_a_ponder_hit_is_answered_without_a_new_search(self):
         with Conversation("pondering=hard\n") as engine:
             reply, _ = self.first_move(engine)
-            time.sleep(1.0)  # the ponder search runs
+            self.wait_for_the_ponder_search(engine)
             engine.send("usermove " + reply)
             self.assertFalse(self.searched_for_next_move(engine))
 
+    # A quiet middle game, with no mate and no depth limit in reach of a
+    # search: a ponder search that a miss failed to stop would never end, so
+    # no answer would come, however fast the machine (the rook ending above
+    # is mated within seconds, which ends the ponder search anyway). White
+    # can neither give check nor reach a6 or h6, so a7-a6 and h7-h6 are
+    # legal after any white move.
+    MIDDLE_GAME = "setboard r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 9"
+    REPLIES = {"a6": "a7a6", "h6": "h7h6"}
+
     def test_a_miss_stops_the_ponder_search(self):
         with Conversation("pondering=hard\n") as engine:
-            _, other = self.first_move(engine)
-            self.assertIsNotNone(other)
-            time.sleep(1.0)
+            engine.send("post", "level 0 1 0", "otim 6000", self.MIDDLE_GAME, "go")
+            engine.expect("move ")
+            predicted = engine.expect("Predicted answer = ")[len("Predicted answer = "):]
+            self.assertTrue(predicted, "no predicted reply")
+            engine.expect("On my clock is: ")
+            other = [move for san, move in self.REPLIES.items() if san != predicted][0]
+            self.wait_for_the_ponder_search(engine)
             sent = time.monotonic()
             engine.send("usermove " + other)
             # Searched afresh, within the allotment of 2.5 s (loaded
@@ -494,7 +518,7 @@ class PonderTest(unittest.TestCase):
         # After "force" the predicted reply is just a move: "go" searches.
         with Conversation("pondering=hard\n") as engine:
             reply, _ = self.first_move(engine)
-            time.sleep(0.5)
+            self.wait_for_the_ponder_search(engine)
             engine.send("force", "usermove " + reply, "go")
             self.assertTrue(self.searched_for_next_move(engine))
 

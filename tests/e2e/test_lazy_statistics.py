@@ -50,7 +50,10 @@ def engine_move(release, setup, console=True):
             if not console:
                 process.send("xboard")
             process.send("post")
-            process.send("level 0 0 1")
+            # A minute for the game, so about two seconds for the move: an
+            # empty clock gives 20 ms, which a busy machine may spend before
+            # the first iteration ends, leaving no leaves to count.
+            process.send("level 0 1 0")
             process.send(setup)
             process.send("go")
             process.expect("move ", timeout=120)

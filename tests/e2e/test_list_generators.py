@@ -32,8 +32,9 @@ FIRST_RANK = "|   | N |   | R |   | R | K |   |"
 def run_test_generators(release):
     """Standard output lines and logged output texts of one run."""
     with EngineRun(ini="log_file=orvex.log\n", release=release) as engine:
-        # Eight runs of ten million generations each: slow in a sanitizer build.
-        result = engine.run("xboard\ntest_generators\nquit\n", timeout=580)
+        # Eight runs of ten million generations each: about five minutes in a
+        # sanitizer build on a busy machine. The limit only catches a hang.
+        result = engine.run("xboard\ntest_generators\nquit\n", timeout=1500)
         if "Sanitizer" in result.stderr:
             raise AssertionError("sanitizer report:\n" + result.stderr)
         log = [record.text for record in parse_log(engine.read("orvex.log")) if record.kind == "O"]

@@ -9,6 +9,9 @@ import unittest
 from orvex_harness import BIN_DIR, EngineRun, parse_log
 
 TOOL = os.path.join(BIN_DIR, "orvex-make-tables")
+# Solving the tables takes a minute in a sanitizer build on a busy machine:
+# the limit only catches a hang.
+SOLVE_TIMEOUT = 1500
 
 # Positions per side to move (white, black) of the three-man tables.
 POSITIONS = {
@@ -24,7 +27,7 @@ class MakeTablesTest(unittest.TestCase):
     def test_writes_every_table_in_both_forms(self):
         with tempfile.TemporaryDirectory() as scratch:
             directory = os.path.join(scratch, "new", "tables")
-            result = subprocess.run([TOOL, directory], capture_output=True, text=True, timeout=300)
+            result = subprocess.run([TOOL, directory], capture_output=True, text=True, timeout=SOLVE_TIMEOUT)
             self.assertEqual(result.returncode, 0, result.stderr)
             lines = result.stdout.splitlines()
             self.assertEqual([line.split(":")[0] for line in lines], list(POSITIONS))
@@ -50,7 +53,7 @@ class MakeTablesTest(unittest.TestCase):
 
     def test_engine_plays_the_table_move(self):
         with tempfile.TemporaryDirectory() as directory:
-            result = subprocess.run([TOOL, directory], capture_output=True, text=True, timeout=300)
+            result = subprocess.run([TOOL, directory], capture_output=True, text=True, timeout=SOLVE_TIMEOUT)
             self.assertEqual(result.returncode, 0, result.stderr)
             ini = "log_file=orvex.log\nnalimov_database=%s\n" % directory
             with EngineRun(ini=ini) as engine:

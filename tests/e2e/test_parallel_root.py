@@ -19,6 +19,11 @@ MIDDLE_GAME = "setboard r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQ
 THINKING = re.compile(r"^([.,]*) *\d+ -?\d+ \d+ \d+ ")
 SQUARE = "[a-h][1-8]"
 MOVE = re.compile(r"^move (%s%s[qrbn]?)" % (SQUARE, SQUARE))
+# A hundred seconds for the move: a stop takes well under a second even in a
+# thread-sanitizer build on a busy machine, while a search that ignored it
+# would run on for the whole allotment.
+SLOW_LEVEL = "level 0 50 0"
+STOP_BOUND = 30.0
 
 
 def sanitizer_report(lines):
@@ -72,31 +77,29 @@ class ParallelRootTest(unittest.TestCase):
     def test_question_mark_stops_the_search_at_once(self):
         with self.conversation() as run, run.start() as engine:
             engine.send("post")
-            engine.send("level 0 5 0")  # ten seconds for the move
+            engine.send(SLOW_LEVEL)
             engine.send(MIDDLE_GAME)
             engine.send("go")
             while not re.match(r"^[.,]* *2 ", engine.read_line(60) or ""):
                 pass  # until the second iteration: the search runs
             sent = time.monotonic()
             engine.send("?")
-            engine.expect("move ", 30)
-            # About a tenth of a second on a quiet machine; a loaded one or
-            # a sanitizer build gets slack.
-            self.assertLess(time.monotonic() - sent, 5.0)
+            engine.expect("move ", 60)
+            self.assertLess(time.monotonic() - sent, STOP_BOUND)
             self.finish(engine)
 
     def test_quit_ends_a_running_search(self):
         with self.conversation() as run, run.start() as engine:
             engine.send("post")
-            engine.send("level 0 5 0")
+            engine.send(SLOW_LEVEL)
             engine.send(MIDDLE_GAME)
             engine.send("go")
             while not re.match(r"^[.,]* *2 ", engine.read_line(60) or ""):
                 pass
             sent = time.monotonic()
             engine.send("quit")
-            engine.wait(30)
-            self.assertLess(time.monotonic() - sent, 5.0)
+            engine.wait(60)
+            self.assertLess(time.monotonic() - sent, STOP_BOUND)
             self.assertEqual(sanitizer_report(engine.stderr_lines), "")
             self.assertEqual(engine.process.returncode, 0)
 

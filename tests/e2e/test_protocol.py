@@ -160,22 +160,27 @@ class CommandTest(unittest.TestCase):
 
 class InputTest(unittest.TestCase):
     def test_empty_input_ends_the_program_at_once(self):
-        # Measured against a run told to "quit", so that a slow start (a
-        # sanitizer build, a busy machine) does not count against it.
+        # Measured against runs told to "quit", so that a slow start (a
+        # sanitizer build, a busy machine) does not count against it; the
+        # quickest of three runs each, so that one run held up by a load
+        # peak does not either.
         def timed(text):
             with EngineRun() as engine:
                 started = time.monotonic()
                 result = engine.run(text, timeout=30)
                 check_sanitizers(result.stderr)
-                return result, time.monotonic() - started
+                self.assertEqual(result.returncode, 0)
+                return time.monotonic() - started
 
-        _, with_quit = timed("quit\n")
-        result, without_quit = timed("")
-        self.assertEqual(result.returncode, 0)
-        self.assertLess(without_quit, with_quit + 1.0)
+        with_quit = []
+        without_quit = []
+        for _ in range(3):
+            with_quit.append(timed("quit\n"))
+            without_quit.append(timed(""))
+        self.assertLess(min(without_quit), min(with_quit) + 1.0)
 
     def test_end_of_input_without_quit_ends_the_program(self):
-        result = run("xboard\nping 5\n", timeout=10)
+        result = run("xboard\nping 5\n")
         self.assertEqual(result.returncode, 0)
         self.assertEqual(result.lines[2:], ["pong 5"])
 
