@@ -233,18 +233,39 @@ class QuitTest(unittest.TestCase):
         # before the first search starts; "new" must not forget it.
         self.run_quickly("xboard\n" + self.SLOW + "go\nnew\ngo\nquit\n")
 
+    # No hints and no book, so that "go" and "analyze" search: the built-in
+    # hints answer the initial position at once.
+    SEARCHING = "use_hints=off\nopening_book=none.bk\n"
+    THINKING = re.compile(r"^\.* *\d+ -?\d+ \d+ \d+ ")
+    # A quiet middle game whose search of 2.5 s leaves a reply to ponder on.
+    MIDDLE_GAME = "setboard r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 9"
+
+    def wait_for_thinking(self, process):
+        while not self.THINKING.match(process.read_line(60) or "end of output"):
+            pass
+
     def test_quit_stops_a_running_search_and_pondering(self):
-        for ini, commands in [(None, "go"), ("pondering=hard\n", "go"), (None, "analyze")]:
-            with self.subTest(ini=ini, commands=commands):
-                with EngineRun(ini=ini) as engine:
-                    with engine.start() as process:
-                        process.send("xboard")
-                        process.send(self.SLOW.strip())
-                        process.send(commands)
-                        time.sleep(1.0)
-                        process.send("quit")
-                        self.assertEqual(process.wait(20), 0)
-                        check_sanitizers("\n".join(process.stderr_lines))
+        cases = [
+            ("a game search", "", [self.SLOW.strip(), "go"]),
+            ("pondering", "pondering=hard\n", [self.MIDDLE_GAME, "level 0 1 0", "otim 6000", "go"]),
+            ("an analysis", "", [self.SLOW.strip(), "analyze"]),
+        ]
+        for name, ini, commands in cases:
+            with self.subTest(case=name), EngineRun(ini=self.SEARCHING + ini) as engine, \
+                    engine.start() as process:
+                for line in commands:
+                    process.send(line)
+                if name == "pondering":
+                    process.expect("move ", 60)
+                    if process.expect("Predicted answer = ", 60) == "Predicted answer = ":
+                        self.skipTest("the search left no reply to ponder on")
+                # Quit once the search shows that it runs: the game search
+                # would take minutes, the ponder search and the analysis
+                # would never end by themselves.
+                self.wait_for_thinking(process)
+                process.send("quit")
+                self.assertEqual(process.wait(20), 0)
+                check_sanitizers("\n".join(process.stderr_lines))
 
 
 class PonderTest(unittest.TestCase):

@@ -108,8 +108,10 @@ class InputFloodTest(unittest.TestCase):
                 process.send("test_epd suite.epd %d 0" % SEARCH_MS)
                 send_flood(process)
                 process.expect("Solved: ", 300)
-                # Every position searched for its time: never shorter.
-                self.assertGreaterEqual(time.monotonic() - started, len(MIDDLEGAMES) * SEARCH_MS / 1000.0)
+                # Every position searched for its time. The engine's clock
+                # counts whole milliseconds, so a search may end up to one
+                # short of it; a cut search ends at its first poll.
+                self.assertGreaterEqual(time.monotonic() - started, len(MIDDLEGAMES) * (SEARCH_MS - 1) / 1000.0)
                 expect_every_pong(self, process)
                 process.send("quit")
                 check_clean(self, process)
