@@ -25,6 +25,9 @@ ProbeTablebaseHook g_probeTablebaseHook = nullptr;
 
 namespace {
 
+// Capture-search nodes between two polls of the stop test: microseconds.
+constexpr int QUIESCE_POLL_INTERVAL = 64;
+
 // Ranks 2, 3, 6 and 7: a passed pawn arriving there is extended whatever
 // the material (the same squares serve both colours).
 constexpr Bitboard PAWN_PUSH_EXTENSION_SQUARE = 0x00FFFF0000FFFF00ULL;
@@ -74,6 +77,7 @@ void CSearchPosition::Init(const CPosition& source, int depth, bool probe) {
   leaves = 0;
   evaluations = 0;
   probeTablebases = probe;
+  quiescePollCountdown = 1;
 }
 
 void CSearchPosition::Reset() {
@@ -83,6 +87,7 @@ void CSearchPosition::Reset() {
   leaves = 0;
   evaluations = 0;
   probeTablebases = true;
+  quiescePollCountdown = 1;
   bookRestricted = false;
 }
 
@@ -597,10 +602,22 @@ store:
 // Quiescence: captures and promotions only, with stand pat and delta pruning.
 
 int CSearchPosition::Quiesce(int alpha, int beta, int ply) {
-  // Polled here as in AlphaBeta: with many queens on the board one capture
-  // search can run for seconds, far past the move's time and past a "?".
-  // The stopped value is never used: AlphaBeta tests again before its store.
-  if (TreeSearchStopped()) return 0;
+  // With many queens on the board one capture search can run for seconds,
+  // far past the move's time and past a "?", so it polls the stop test too:
+  // every QUIESCE_POLL_INTERVAL nodes, as reading the clock at every one
+  // costs a tenth of the search's speed. Once stopped it polls at every
+  // node, so that each node still open returns at once. The stopped value
+  // is never used: AlphaBeta tests again before its store.
+  if constexpr (HAS_PARALLEL_ROOT) {
+    if (IsPassStopped()) return 0;  // a flag only: cheap at every node
+  }
+  if (--quiescePollCountdown <= 0) {
+    if (TreeSearchStopped()) {
+      quiescePollCountdown = 0;
+      return 0;
+    }
+    quiescePollCountdown = QUIESCE_POLL_INTERVAL;
+  }
   // Counted with the stand-pat evaluation (after the stop test), so every
   // lazy cut-off belongs to a counted evaluation.
   if constexpr (HAS_LAZY_STATISTICS) ++evaluations;

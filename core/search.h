@@ -62,6 +62,9 @@ class CSearchPosition : public CPosition {
   int leaves = 0;
   int evaluations = 0;
   bool probeTablebases = true;
+  // Quiescence nodes left before the capture search polls the stop test
+  // again; 1 after Init and Reset, so that the first one polls.
+  int quiescePollCountdown = 1;
   // Book-restricted search of the parallel releases: below the root, a node
   // outside the opening book is searched at most BOOK_RESTRICTED_DEPTH deep.
   bool bookRestricted = false;

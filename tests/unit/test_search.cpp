@@ -250,6 +250,27 @@ TEST(Quiescence, ObeysTheStopTest) {
   }
   ResetForSearch();
 }
+// A stop that comes while the capture search runs ends it quickly: every
+// node still open returns at its next call instead of searching on. The
+// clock advances one millisecond per reading, so the deadline passes after
+// a few polls, at the same point on every machine.
+std::int64_t g_steppedNow = 0;
+std::int64_t SteppingClock() { return ++g_steppedNow; }
+
+TEST(Quiescence, WindsDownOnceTheTimeIsUp) {
+  ResetForSearch();
+  auto position = SearchFromFen("rnbqkbnr/qqqqqqqq/8/8/8/8/QQQQQQQQ/RNBQKBNR b KQkq -");
+  g_steppedNow = 0;
+  platform::SetTickSource(&SteppingClock);
+  g_moveTimer.Start(5);
+  position->Quiesce(-INFINITE_SCORE, INFINITE_SCORE, 2);
+  platform::SetTickSource(nullptr);
+  // Unstopped, this capture search makes millions of moves; once stopped,
+  // each open node (one per ply) tries each of its remaining captures once.
+  EXPECT_LT(position->nodes, 50000);
+  ResetForSearch();
+}
+
 // --- History and killers after a fail high ---------------------------------------------
 
 TEST(Ordering, FailHighCreditsHistoryAndKillers) {
