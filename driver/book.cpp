@@ -51,8 +51,7 @@ COpeningBook::COpeningBook(const std::string& name) {
 }
 
 BookLoadResult COpeningBook::Load(const std::string& name) {
-  entries.clear();
-  index_.clear();
+  Clear();
   std::string why;
   BookLoadResult result = BookLoadResult::MALFORMED;
   // Anything but a regular file (a directory, a device, a FIFO) counts as
@@ -68,19 +67,19 @@ BookLoadResult COpeningBook::Load(const std::string& name) {
     default:
       return BookLoadResult::MISSING;
   }
+  // Memory a failed load took goes back at once.
+  if (result != BookLoadResult::LOADED) Clear();
   if (result == BookLoadResult::MALFORMED) {
-    // Memory a failed load took goes back at once.
-    entries = std::vector<CBookEntry>();
     LogLine(name + " is not a valid opening book (" + why + "); playing without a book.", LOG_OUTPUT);
   }
   return result;
 }
 
 // Straight from the file into the entries, a piece at a time: the file is
-// never held whole next to them.
+// never held whole next to them. Whatever it returns but LOADED, the
+// caller empties the book.
 BookLoadResult COpeningBook::LoadFromFile(platform::CInputFile& file, std::string& why) {
   auto fail = [&](std::string reason) {
-    entries.clear();
     why = std::move(reason);
     return BookLoadResult::MALFORMED;
   };
@@ -108,10 +107,7 @@ BookLoadResult COpeningBook::LoadFromFile(platform::CInputFile& file, std::strin
     const std::size_t records = std::min(entries.size() - done, RECORDS_PER_READ);
     const std::size_t bytes = records * BOOK_RECORD_BYTES;
     const std::ptrdiff_t read = file.Read(piece.data(), bytes);
-    if (read < 0) {
-      entries.clear();
-      return BookLoadResult::MISSING;
-    }
+    if (read < 0) return BookLoadResult::MISSING;
     // Shrunk since it was opened.
     if (static_cast<std::size_t>(read) < bytes) return fail("the file is shorter than its record count");
     DecodeRecords(piece.data(), records, entries.data() + done);

@@ -221,6 +221,13 @@ class EngineProcess:
             if line.startswith(prefix):
                 return line
 
+    def expect_ponder_start(self, test, timeout=DEFAULT_TIMEOUT):
+        """Reads the engine's move and the reply it goes on to ponder on;
+        skips `test` when the search left none to predict."""
+        self.expect("move ", timeout)
+        if self.expect("Predicted answer = ", timeout) == "Predicted answer = ":
+            test.skipTest("the search left no reply to ponder on")
+
     def wait(self, timeout=DEFAULT_TIMEOUT):
         """Waits for the program to end; returns its exit code."""
         try:

@@ -256,9 +256,7 @@ class QuitTest(unittest.TestCase):
                 for line in commands:
                     process.send(line)
                 if name == "pondering":
-                    process.expect("move ", 60)
-                    if process.expect("Predicted answer = ", 60) == "Predicted answer = ":
-                        self.skipTest("the search left no reply to ponder on")
+                    process.expect_ponder_start(self, 60)
                 # Quit once the search shows that it runs: the game search
                 # would take minutes, the ponder search and the analysis
                 # would never end by themselves.
@@ -276,10 +274,7 @@ class PonderTest(unittest.TestCase):
             with engine.start() as process:
                 for line in ["force", self.MIDDLEGAME, "level 0 1 0", "go"]:
                     process.send(line)
-                process.expect("move ")
-                predicted = process.expect("Predicted answer = ")
-                if predicted == "Predicted answer = ":
-                    self.skipTest("the search left no predicted reply")
+                process.expect_ponder_start(self)
                 # Two empty lines: only the first stands for the reply.
                 process.send("")
                 process.send("")

@@ -127,9 +127,7 @@ class InputFloodTest(unittest.TestCase):
                 for line in commands:
                     process.send(line)
                 if name == "pondering":
-                    process.expect("move ", 120)
-                    if process.expect("Predicted answer = ", 60) == "Predicted answer = ":
-                        self.skipTest("the search left no reply to ponder on")
+                    process.expect_ponder_start(self, 120)
                 else:
                     time.sleep(0.5)
                 send_flood(process)
