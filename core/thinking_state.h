@@ -27,10 +27,18 @@ class CThinkingState {
   // Brackets an analysis search, which, like a ponder search, runs until a
   // line ends it (its time is a day).
   void SetAnalyzing(bool value) { analyzing_.store(value, std::memory_order_relaxed); }
+  bool IsAnalyzing() const { return analyzing_.load(std::memory_order_relaxed); }
+  // An analysis stopped only to let the command loop drain a full line
+  // queue is to resume on the same position once the queue is empty; a line
+  // that ends the analysis for its own sake cancels that.
+  void SetAnalysisToResume(bool value) { analysisToResume_.store(value); }
+  bool IsAnalysisToResume() const { return analysisToResume_.load(); }
+  // Whether one is due; the answer is given once.
+  bool TakeAnalysisToResume() { return analysisToResume_.exchange(false); }
   // The running search, if any, ends only when a line arrives (pondering or
   // analysis). Any other search ends on its own time.
   bool OnlyALineEndsSearch() const {
-    return IsPondering() || analyzing_.load(std::memory_order_relaxed);
+    return IsPondering() || IsAnalyzing();
   }
   // Sets quitRequested, ends pondering and stops the search running on
   // `timer`, except a tool command's: those run to their end on their own
@@ -56,6 +64,7 @@ class CThinkingState {
   CMove ponderBestMove_;
   std::atomic<bool> ponderActive_{false};
   std::atomic<bool> analyzing_{false};
+  std::atomic<bool> analysisToResume_{false};
   bool quitRequested_ = false;
   bool toolRunning_ = false;
 };

@@ -6,8 +6,11 @@
 #include "core/movetext.h"
 #include "core/release.h"
 #include "core/text.h"
+#include "core/thinking_state.h"
 #include "driver/engine.h"
+#include "driver/input_thread.h"
 #include "driver/queue.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -15,7 +18,7 @@ constexpr const char* QUIT_LINE = "quit";
 
 std::string TakeLine() {
   std::string line = g_commandQueue.Get();
-  LogLine(line, LOG_INPUT);
+  LogLine(ShownLine(line), LOG_INPUT);
   return line;
 }
 
@@ -29,14 +32,36 @@ void CEngine::RunCommandLoop() {
   if (xboardMode) line = TakeLine();
   while (line != QUIT_LINE) {
     ExecuteCommand(line);
+    ResumeAnalysisIfDue();
     line = TakeLine();
   }
+}
+
+// An analysis stopped to make room in a full line queue goes on once the
+// burst of lines is over (every line read and handled), unless a line has
+// since ended it or changed the mode. Resuming sooner would leave the rest
+// of the burst (pings, say) waiting behind a search that only a line ends.
+void CEngine::ResumeAnalysisIfDue() {
+  if (mode != MODE_ANALYZE || !g_thinkingState.IsAnalysisToResume()) return;
+  // The input thread soon either queues its next line or finds no more.
+  while (!InputIsCaughtUp()) {
+    if (g_commandQueue.HasLine()) return;
+    platform::SleepMs(1);
+  }
+  if (g_commandQueue.HasLine()) return;
+  if (g_thinkingState.TakeAnalysisToResume()) ThinkAndMove(false);
 }
 
 // Rows are tried in a fixed order; the word count includes the command word
 // and empty words (two blanks in a row) count too, so such lines match no
 // row and end as bad commands.
 void CEngine::ExecuteCommand(const std::string& line) {
+  // Its words are no command, whatever they begin like ("setboard" reads
+  // only its first words), and the answer shows only its beginning.
+  if (IsOverlongLine(line)) {
+    PrintForPerson("Bad command: " + ShownLine(line));
+    return;
+  }
   std::vector<std::string> words;
   SplitIntoWords(line, ' ', words);
   const std::string& command = words[0];

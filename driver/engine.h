@@ -52,6 +52,7 @@ class CEngine {
   // Returns once the line "quit" has been taken.
   void RunCommandLoop();
   void ExecuteCommand(const std::string& line);
+  void ResumeAnalysisIfDue();
 
   // --- handlers.cpp: protocol and console handlers ---------------------
   void EnterForceMode();

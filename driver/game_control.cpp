@@ -32,11 +32,13 @@ bool IsLegalHere(CPosition& position, CMove move) {
 // Arms the move timer for a search about to begin. Starting the timer
 // clears a stop request; one whose line still waits in the queue was meant
 // for this search (it arrived while the command before it ran, e.g.
-// "analyze" at once followed by "exit"), so it is raised again rather than
-// lost, which would leave an analysis or a ponder search running for good.
-void StartMoveTimer(std::int64_t allotmentMs) {
+// "analyze" at once followed by "exit", or two moves in a row while
+// analysing), so it is raised again rather than lost, which would leave an
+// analysis or a ponder search running for good, or on an old position.
+// `endsSearch` tells the lines that would have stopped this search.
+void StartMoveTimer(std::int64_t allotmentMs, bool (*endsSearch)(const std::string&)) {
   g_moveTimer.Start(allotmentMs);
-  if (g_commandQueue.HoldsLine(IsStopLine)) g_moveTimer.RequestStop();
+  if (g_commandQueue.HoldsLine(endsSearch)) g_moveTimer.RequestStop();
 }
 
 // The engine's choice in a game or an analysis, on the timer armed for it.
@@ -191,7 +193,7 @@ bool CEngine::RefuseToThink() {
 
 void CEngine::ThinkAndMove(bool ponderHit) {
   if (RefuseToThink()) return;
-  StartMoveTimer(ComputeMoveTime());
+  StartMoveTimer(ComputeMoveTime(), mode == MODE_ANALYZE ? EndsAnalysis : IsStopLine);
   const std::int64_t moveStart = platform::Ticks();
   PrepareRootSearch();
   if (CheckNoLegalMoves()) return;
@@ -204,6 +206,7 @@ void CEngine::ThinkAndMove(bool ponderHit) {
       IsLegalHere(position, ponderAnswer)) {
     move = ponderAnswer;
   } else {
+    if (mode == MODE_ANALYZE) g_thinkingState.SetAnalysisToResume(false);
     g_thinkingState.SetAnalyzing(mode == MODE_ANALYZE);
     move = ChooseMove(rootSearch, false);
     g_thinkingState.SetAnalyzing(false);
@@ -251,7 +254,7 @@ void CEngine::ThinkAndMove(bool ponderHit) {
   // The timer is armed before pondering is tested: the opponent's move may
   // come at any moment, and its stop request must not be cleared after the
   // test has seen pondering still on.
-  StartMoveTimer(ComputeMoveTime());
+  StartMoveTimer(ComputeMoveTime(), IsStopLine);
   const CMove predicted = g_thinkingState.GetPredictedMove();
   // A full record takes no reply, so there is nothing to ponder on.
   if (!ponderEnabled || !predicted || !g_thinkingState.IsPondering() || position.IsHistoryFull()) {

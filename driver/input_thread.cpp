@@ -1,5 +1,7 @@
 #include "driver/input_thread.h"
 
+#include <atomic>
+
 #include "core/log.h"
 #include "core/movetext.h"
 #include "core/release.h"
@@ -12,6 +14,7 @@ namespace {
 
 constexpr const char* QUIT_LINE = "quit";
 constexpr const char* USERMOVE_WORD = "usermove";
+constexpr const char* SETBOARD_WORD = "setboard";
 
 // The predicted reply this thread has already let through (as a hit or as
 // the reply an empty line stands for). The main thread leaves it set until
@@ -21,11 +24,18 @@ constexpr const char* USERMOVE_WORD = "usermove";
 // move again.
 CMove g_usedPrediction;
 
+// Every line that could be read at once has been queued: a burst of lines
+// (a flood) is over.
+std::atomic<bool> g_inputCaughtUp{false};
+
 bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
 
+// A line ends the running search for its own sake: an analysis it ends is
+// not resumed after a full queue drains, the line decides what follows.
 void StopSearch() {
+  g_thinkingState.SetAnalysisToResume(false);
   g_thinkingState.SetPondering(false);
   g_moveTimer.RequestStop();
 }
@@ -44,9 +54,15 @@ void WaitForPendingStop() {
 // this thread forever, and this thread on it, so that one is stopped. Any
 // other search (a game move, a tool's position) ends on its own time: this
 // thread waits for room instead of cutting it short. Asked again at every
-// wait, so a ponder search that starts meanwhile is seen too.
+// wait, so a ponder search that starts meanwhile is seen too. An analysis
+// that no line has stopped yet is stopped only for the room: it resumes on
+// the same position once the queue is empty (the flag is set before the
+// stop, so the command loop finds it whenever the analysis has ended).
 void DrainWhileFull() {
-  if (g_thinkingState.OnlyALineEndsSearch()) StopSearch();
+  if (!g_thinkingState.OnlyALineEndsSearch()) return;
+  if (g_thinkingState.IsAnalyzing() && !g_moveTimer.StopRequested()) g_thinkingState.SetAnalysisToResume(true);
+  g_thinkingState.SetPondering(false);
+  g_moveTimer.RequestStop();
 }
 
 void HandleMoveLine(std::string& line) {
@@ -90,14 +106,30 @@ bool IsStopLine(const std::string& line) {
   return StartsWith(line, "result");
 }
 
+bool EndsAnalysis(const std::string& line) {
+  return IsStopLine(line) || StartsWith(line, USERMOVE_WORD) || IsCoordinateMoveText(line) ||
+         StartsWith(line, SETBOARD_WORD);
+}
+
+bool IsOverlongLine(const std::string& line) { return line.size() > MAX_INPUT_LINE_LENGTH; }
+
+std::string ShownLine(const std::string& line) {
+  return IsOverlongLine(line) ? line.substr(0, OVERLONG_LINE_SHOWN) + "..." : line;
+}
+
 bool HandleInputLine(std::string line) {
-  LogLine(line, LOG_READ);
-  if (IsStopLine(line)) {
+  LogLine(ShownLine(line), LOG_READ);
+  if (IsOverlongLine(line)) {
+    // No command: whatever it begins with, it stops nothing.
+  } else if (IsStopLine(line)) {
     if (StartsWith(line, "result")) WaitForPendingStop();
     g_usedPrediction = CMove();
     StopSearch();
   } else if (StartsWith(line, USERMOVE_WORD) || IsCoordinateMoveText(line) || line.empty()) {
     HandleMoveLine(line);
+  } else if (HAS_ANALYZE && StartsWith(line, SETBOARD_WORD) && g_thinkingState.IsAnalyzing()) {
+    // The analysis is to restart on the new position.
+    StopSearch();
   }
   if (line == QUIT_LINE) {
     FinishWithQuit();
@@ -107,15 +139,19 @@ bool HandleInputLine(std::string line) {
   return true;
 }
 
+bool InputIsCaughtUp() { return g_inputCaughtUp.load(); }
+
 void InputThreadProc() {
   std::string line;
   for (;;) {
-    if (!platform::ReadStdinLine(line)) {
+    if (!platform::ReadStdinLine(line, MAX_INPUT_LINE_LENGTH)) {
       // End of input or a read error: nothing more can ever arrive, and a
       // loop on a failed stream would act on endless empty lines.
       FinishWithQuit();
       return;
     }
+    g_inputCaughtUp.store(false);
     if (!HandleInputLine(line)) return;
+    g_inputCaughtUp.store(!platform::StdinHasInputWaiting());
   }
 }

@@ -1,8 +1,11 @@
 #include "platform/console.h"
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <iostream>
 
 namespace platform {
 
@@ -21,15 +24,49 @@ void WriteStderrLine(const std::string& text) {
   std::fflush(stderr);
 }
 
-bool ReadStdinLine(std::string& line) {
-  // std::getline grows the text as needed, so no line is ever cut; a last
-  // line without a line end still counts as a line.
-  if (!std::getline(std::cin, line)) {
-    line.clear();
-    return false;
+namespace {
+
+// Standard input is read through a buffer of its own rather than stdio's,
+// so that what has been read but not yet taken is known.
+constexpr std::size_t STDIN_BUFFER_BYTES = 65536;
+char g_stdinBuffer[STDIN_BUFFER_BYTES];
+std::size_t g_stdinBegin = 0;
+std::size_t g_stdinEnd = 0;
+
+// The next byte, or -1 at the end of input or on a read error.
+int NextStdinByte() {
+  if (g_stdinBegin == g_stdinEnd) {
+    ssize_t got;
+    do {
+      got = ::read(STDIN_FILENO, g_stdinBuffer, STDIN_BUFFER_BYTES);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) return -1;
+    g_stdinBegin = 0;
+    g_stdinEnd = static_cast<std::size_t>(got);
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return static_cast<unsigned char>(g_stdinBuffer[g_stdinBegin++]);
+}
+
+}  // namespace
+
+bool ReadStdinLine(std::string& line, std::size_t maxLength) {
+  line.clear();
+  bool readAny = false;
+  // A last line without a line end still counts as a line.
+  for (int c = NextStdinByte(); c >= 0; c = NextStdinByte()) {
+    readAny = true;
+    if (c == '\n') break;
+    if (line.size() <= maxLength) line.push_back(static_cast<char>(c));
+  }
+  if (!readAny) return false;
+  if (line.size() <= maxLength && !line.empty() && line.back() == '\r') line.pop_back();
   return true;
+}
+
+bool StdinHasInputWaiting() {
+  if (g_stdinBegin != g_stdinEnd) return true;
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  return ::poll(&input, 1, 0) > 0;
 }
 
 void IgnoreInterruptSignal() { std::signal(SIGINT, SIG_IGN); }

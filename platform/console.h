@@ -2,6 +2,7 @@
 // every call reaches the interface at once.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace platform {
@@ -10,9 +11,16 @@ void MakeStdoutUnbuffered();
 void WriteStdout(const std::string& text);      // as is
 void WriteStdoutLine(const std::string& text);  // text + "\n"
 void WriteStderrLine(const std::string& text);
-// Reads one whole line of any length, without its "\n" or trailing "\r".
-// False at end of input or on a read error.
-bool ReadStdinLine(std::string& line);
+// Reads one line, without its "\n" or trailing "\r". Memory stays within
+// `maxLength` characters whatever the input holds: a longer line comes back
+// cut to its first maxLength + 1 characters (which tells the caller it was
+// too long), the rest of it read and dropped. False at end of input or on a
+// read error before any character of a line.
+// Only one thread may read standard input, and only through these two.
+bool ReadStdinLine(std::string& line, std::size_t maxLength);
+// Whether more input can be read at once: read but not yet taken, or
+// waiting in the pipe or terminal (the end of input counts too).
+bool StdinHasInputWaiting();
 // The interface may send SIGINT; the engine ignores it.
 void IgnoreInterruptSignal();
 // A reader that goes away (the interface, the reader of a FIFO written to)

@@ -330,6 +330,66 @@ class AnalysisTest(unittest.TestCase):
             engine.send("analyze", "exit")
             engine.lines_until_pong(1, timeout=30)
 
+    # The first move of a thinking line's principal variation: its piece
+    # letter tells which position the analysis is of.
+    THINKING = re.compile(r"^ *\d+ -?\d+ \d+ \d+ (?:\(\S+ \S+\) )?\d+\.(?: \.\.\.)? (\S+)")
+
+    def expect_analysis(self, engine, first_letters, timeout=60):
+        """Reads until a thinking line whose first move starts with one of
+        `first_letters`. An analysis left on another position never shows
+        one: the bound only keeps a failing run from holding the suite."""
+        deadline = time.monotonic() + timeout
+        while True:
+            line = engine.process.read_line(max(0.0, deadline - time.monotonic()))
+            if line is None:
+                raise AssertionError("output ended; received:\n" + "\n".join(engine.process.received[-50:]))
+            match = self.THINKING.match(line)
+            if match and match.group(1)[0] in first_letters:
+                return line
+
+    def test_setboard_restarts_the_analysis_on_the_new_position(self):
+        with Conversation(console=False) as engine:
+            engine.send("post", "analyze")
+            engine.expect(" 1 ", 60)  # the analysis of the initial position runs
+            # Only the rook and the king can move here; no first move of
+            # the initial position starts with their letters.
+            engine.send("setboard 4k3/8/8/8/8/8/8/R3K3 w - - 0 1")
+            self.expect_analysis(engine, "RK")
+            engine.send("exit")
+            engine.lines_until_pong(1)
+
+    def test_moves_read_while_the_analysis_starts_are_all_analysed(self):
+        # The moves arrive together with "setboard" and "analyze", so each is
+        # read while a command before it is still being handled; the
+        # analysis must end up on the position after both. The queen exists
+        # only after the promotion, and there it is White's move.
+        with Conversation(console=False) as engine:
+            engine.send("post")
+            engine.process.process.stdin.write(b"setboard 4k3/1P6/8/8/8/8/r7/4K3 w - - 0 1\nanalyze\nb7b8q\ne8e7\n")
+            engine.process.process.stdin.flush()
+            self.expect_analysis(engine, "Q")
+            engine.send("exit")
+            engine.lines_until_pong(1)
+
+    def test_an_analysis_stopped_by_a_flood_of_lines_resumes(self):
+        # More lines than the queue holds, at once, while the analysis runs:
+        # it is stopped to let them through, every one is answered in order,
+        # and then it goes on.
+        count = 1100
+        with Conversation(console=False) as engine:
+            engine.send("post", "setboard r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
+                        "analyze")
+            engine.expect(" 1 ", 60)
+            engine.process.process.stdin.write("".join("ping %d\n" % i for i in range(count)).encode())
+            engine.process.process.stdin.flush()
+            start = len(engine.process.received)
+            engine.expect("pong %d" % (count - 1), 120)
+            pongs = [l for l in engine.process.received[start:] if l.startswith("pong ")]
+            self.assertEqual(pongs, ["pong %d" % i for i in range(count)])
+            self.expect_analysis(engine, "BKNPQRabcdefgh")
+            engine.send("exit")
+            engine.lines_until_pong(1)
+
     def test_an_analysis_announces_no_result_and_never_resigns(self):
         cases = [
             ("mated", "setboard R6k/6pp/8/8/8/8/8/K7 b - - 0 1"),

@@ -4,7 +4,9 @@ queue and the command loop seen from the interface's side."""
 import os
 import re
 import signal
+import subprocess
 import sys
+import threading
 import time
 import unittest
 
@@ -191,6 +193,60 @@ class InputTest(unittest.TestCase):
     def test_a_very_long_line_is_read_whole(self):
         result = run("xboard\n" + "x" * 5000 + "\nping 1\nquit\n")
         self.assertEqual(result.lines[2:], ["pong 1"])
+
+    def test_an_overlong_line_takes_bounded_memory_and_is_one_bad_command(self):
+        # 300 MB in one line: read and dropped but for its beginning, and
+        # answered once, showing only that beginning; the next line is
+        # handled as usual.
+        line_bytes = 300 << 20
+        chunk = b"x" * (1 << 20)
+        with EngineRun() as engine:
+            process = subprocess.Popen([engine.program], cwd=engine.directory, env=engine.environment(),
+                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            output = {}
+
+            def feed():
+                try:
+                    process.stdin.write(b"setboard ")
+                    for _ in range(line_bytes // len(chunk)):
+                        process.stdin.write(chunk)
+                    process.stdin.write(b"\nping 1\nquit\n")
+                    process.stdin.close()
+                except BrokenPipeError:
+                    pass
+
+            def drain(name, stream):
+                output[name] = stream.read()
+
+            threads = [threading.Thread(target=feed, daemon=True),
+                       threading.Thread(target=drain, args=("out", process.stdout), daemon=True),
+                       threading.Thread(target=drain, args=("err", process.stderr), daemon=True)]
+            for thread in threads:
+                thread.start()
+            # Reaped here so that its own peak resident size can be read.
+            deadline = time.monotonic() + 600
+            while True:
+                pid, status, usage = os.wait4(process.pid, os.WNOHANG)
+                if pid:
+                    break
+                if time.monotonic() > deadline:
+                    process.kill()
+                    raise AssertionError("the program did not end")
+                time.sleep(0.05)
+            for thread in threads:
+                thread.join(60)
+            process.returncode = os.waitstatus_to_exitcode(status)
+        stderr = output.get("err", b"").decode(errors="replace")
+        check_sanitizers(stderr)
+        self.assertEqual(process.returncode, 0, stderr[-2000:])
+        lines = output.get("out", b"").decode(errors="replace").splitlines()
+        bad = [line for line in lines if line.startswith("Bad command: ")]
+        self.assertEqual(len(bad), 1, [line[:100] for line in bad])
+        self.assertTrue(bad[0].startswith("Bad command: setboard xxx"), bad[0][:100])
+        self.assertLess(len(bad[0]), 200)
+        self.assertIn("pong 1", lines)
+        peak_bytes = usage.ru_maxrss * 1024
+        self.assertLess(peak_bytes, 150 << 20, "peak resident size %d MB" % (peak_bytes >> 20))
 
     def test_a_flood_of_lines_is_answered_completely_and_in_order(self):
         count = 2000

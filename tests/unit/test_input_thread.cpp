@@ -108,6 +108,52 @@ TEST_F(InputThreadTest, EmptyLineWithoutPredictionAsksForAMoveNow) {
   EXPECT_EQ(QueuedLine(), "usermove");
 }
 
+TEST_F(InputThreadTest, AnOverlongLineStopsNothingAndIsQueuedAsItCame) {
+  // Cut to one character over the bound, as the reader hands it over.
+  for (const char* start : {"?", "result 1-0", "usermove d7d5", "d7d5", "setboard ", "quit"}) {
+    SCOPED_TRACE(start);
+    Clean();
+    Ponder(CMove::Make(D7, D5, PAWN));
+    g_thinkingState.SetAnalyzing(true);
+    std::string line = start;
+    line.resize(MAX_INPUT_LINE_LENGTH + 1, ' ');
+    EXPECT_TRUE(HandleInputLine(line));
+    g_thinkingState.SetAnalyzing(false);
+    EXPECT_FALSE(g_moveTimer.StopRequested());
+    EXPECT_TRUE(g_thinkingState.IsPondering());
+    EXPECT_EQ(QueuedLine(), line);
+    EXPECT_EQ(ShownLine(line), line.substr(0, OVERLONG_LINE_SHOWN) + "...");
+  }
+  std::string longest(MAX_INPUT_LINE_LENGTH, 'x');
+  EXPECT_FALSE(IsOverlongLine(longest));
+  EXPECT_EQ(ShownLine(longest), longest);
+}
+
+TEST_F(InputThreadTest, SetboardStopsOnlyARunningAnalysis) {
+  const std::string line = "setboard 4k3/8/8/8/8/8/8/R3K3 w - - 0 1";
+  HandleInputLine(line);
+  EXPECT_FALSE(g_moveTimer.StopRequested()) << "a game search goes on";
+  EXPECT_EQ(QueuedLine(), line);
+
+  g_thinkingState.SetAnalyzing(true);
+  HandleInputLine(line);
+  g_thinkingState.SetAnalyzing(false);
+  EXPECT_TRUE(g_moveTimer.StopRequested());
+  EXPECT_EQ(QueuedLine(), line);
+}
+
+TEST_F(InputThreadTest, LinesThatEndAnAnalysis) {
+  const struct {
+    const char* line;
+    bool ends;
+  } cases[] = {
+      {"?", true},       {"exit", true},           {"new", true},          {"undo", true},
+      {"e2e4", true},    {"usermove e7e8q", true}, {"setboard 8/8", true}, {"ping 1", false},
+      {"post", false},   {"otim 100", false},      {"analyze", false},     {"e2e4 ", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EndsAnalysis(c.line), c.ends) << c.line;
+}
+
 TEST_F(InputThreadTest, ResultWaitsForAnEarlierStopToBeTakenUp) {
   HandleInputLine("?");
   EXPECT_EQ(QueuedLine(), "?");
