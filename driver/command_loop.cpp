@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,15 @@ void CEngine::RunCommandLoop() {
   xboardMode = line == "xboard";
   if (xboardMode) line = TakeLine();
   while (line != QUIT_LINE) {
-    ExecuteCommand(line);
+    // The tools report running short of memory in their own words; any
+    // other command that does is answered as one the engine cannot carry
+    // out. By the time the text is made, the memory the command had taken
+    // is free again.
+    try {
+      ExecuteCommand(line);
+    } catch (const std::bad_alloc&) {
+      PrintForPerson("Bad command: " + line);
+    }
     ResumeAnalysisIfDue();
     line = TakeLine();
   }

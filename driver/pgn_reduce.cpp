@@ -1,6 +1,7 @@
 #include "driver/pgn_reduce.h"
 
-#include <sstream>
+#include <string_view>
+#include <utility>
 
 #include "driver/tool_support.h"
 
@@ -14,7 +15,7 @@ void TrimTrailingBlanks(std::string& text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
 }
 
-bool StartsWithLetter(const std::string& word) {
+bool StartsWithLetter(std::string_view word) {
   const char c = word.empty() ? '\0' : word[0];
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -75,11 +76,13 @@ std::vector<std::string> SplitGamesIntoLines(const std::string& text) {
   std::string line;
   auto endLine = [&]() {
     TrimTrailingBlanks(line);
-    if (!line.empty()) lines.push_back(line);
+    if (!line.empty()) lines.push_back(std::move(line));
     line.clear();
   };
-  std::istringstream stream(text);
-  for (std::string word = ReadWord(stream); !word.empty(); word = ReadWord(stream)) {
+  // The words are read in place: a copy of the text would be one more text
+  // of the file's size.
+  std::size_t at = 0;
+  for (std::string_view word = NextWord(text, at); !word.empty(); word = NextWord(text, at)) {
     if (word == "1.") {
       endLine();
     } else if (word == "0-0" || word == "0-0-0") {
@@ -92,4 +95,10 @@ std::vector<std::string> SplitGamesIntoLines(const std::string& text) {
   }
   endLine();
   return lines;
+}
+
+std::vector<std::string> ReducePgnToGameLines(std::string text) {
+  text = InsertBlankAfterDots(text);
+  text = StripPgnMarkup(text);
+  return SplitGamesIntoLines(text);
 }

@@ -1,8 +1,9 @@
 // "annotate": searches every position of a recorded game and comments the
 // moves that the engine finds clearly worse than its own choice.
 #include <new>
-#include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/log.h"
@@ -24,58 +25,71 @@ namespace {
 constexpr int MISTAKE_LOSS = 100;
 constexpr int BLUNDER_LOSS = 200;
 
-}  // namespace
+// The words of a game line, read in place: a line may be as long as the
+// file, and a list of all its words would take many times its size. Words
+// end at the white space of the "C" locale, as a stream reads them.
+std::string_view NextGameWord(std::string_view line, std::size_t& at) {
+  auto isBlank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  while (at < line.size() && isBlank(line[at])) ++at;
+  const std::size_t start = at;
+  while (at < line.size() && !isBlank(line[at])) ++at;
+  return line.substr(start, at - start);
+}
 
-// Every position is searched with the single-move shortcut off, so that an
-// only move still gets a score to measure the next move against.
-void CEngine::AnnotateGame(const std::string& inputFile, const std::string& outputFile, int searchMs, int margin) {
-  // The file is held whole while its markup goes, so its size is bounded
-  // like every text file's; a file too large for memory counts the same.
+// The game's words and moves, played from the initial array on the game
+// position; false after the line that says why they could not be. The file
+// is held whole while its markup goes, so its size is bounded like every
+// text file's; a file too large for memory counts the same.
+bool ReplayGameFile(CEngine& engine, const std::string& inputFile, std::vector<std::string>& words,
+                    std::vector<CMove>& moves) {
+  CPosition& position = engine.position;
   std::vector<std::string> games;
   bool loaded = false;
-  try {
+  {
     std::string text;
     loaded = platform::ReadRegularFile(inputFile, text, MAX_TEXT_FILE_BYTES) == platform::FileReadResult::READ;
-    if (loaded) games = SplitGamesIntoLines(StripPgnMarkup(InsertBlankAfterDots(text)));
-  } catch (const std::bad_alloc&) {
-    loaded = false;
+    if (loaded) games = ReducePgnToGameLines(std::move(text));
   }
   if (!loaded) {
     PrintAndLog("Error while opening the file " + inputFile + ".");
-    return;
+    return false;
   }
   if (games.size() != 1) {
     PrintAndLog("The input file should have exactly one line.");
-    return;
+    return false;
   }
 
-  std::vector<std::string> words;
-  {
-    std::istringstream stream(games[0]);
-    for (std::string word; stream >> word;) words.push_back(word);
-  }
-  std::vector<CMove> moves;
   position.SetStartPosition();
   // A reply predicted in the old game means nothing from here on.
   g_thinkingState.ClearPonderMoves();
-  for (const std::string& word : words) {
+  std::size_t at = 0;
+  for (std::string_view word = NextGameWord(games[0], at); !word.empty(); word = NextGameWord(games[0], at)) {
     if (position.IsHistoryFull()) {
       PrintAndLog("The game is too long.");
-      return;
+      return false;
     }
-    const CMove move = FindSanMove(position, word, GenerateMoveList<MoveListUse::ANNOTATE>);
+    const CMove move = FindSanMove(position, std::string(word), GenerateMoveList<MoveListUse::ANNOTATE>);
     if (!move) {
-      PrintAndLog("Wrong move: " + word);
-      return;
+      PrintAndLog("Wrong move: " + std::string(word));
+      return false;
     }
     position.MakeMove(move);
     moves.push_back(move);
+    words.emplace_back(word);
   }
+  return true;
+}
 
+// Every position is searched with the single-move shortcut off, so that an
+// only move still gets a score to measure the next move against.
+bool AnnotateMoves(CEngine& engine, const std::string& outputFile, const std::vector<std::string>& words,
+                   const std::vector<CMove>& moves, int searchMs, int margin) {
+  CPosition& position = engine.position;
+  CRootSearch& rootSearch = engine.rootSearch;
   CReplacingFile out;
   if (!out.Open(outputFile)) {
     PrintAndLog("Error while creating the file " + outputFile + ".");
-    return;
+    return false;
   }
 
   position.SetStartPosition();
@@ -85,7 +99,7 @@ void CEngine::AnnotateGame(const std::string& inputFile, const std::string& outp
   for (std::size_t k = 0; k < moves.size(); ++k) {
     const CMove played = moves[k];
     if (best.IsNull()) {
-      PrepareRootSearch();
+      engine.PrepareRootSearch();
       if (rootSearch.GenerateRootMoves() != 3) {
         position.MakeMove(played);
         ResetSearchTables(position, false);
@@ -108,7 +122,7 @@ void CEngine::AnnotateGame(const std::string& inputFile, const std::string& outp
 
     const std::string diagram = position.DrawBoard() + position.GetFen();
     position.MakeMove(played);
-    PrepareRootSearch();
+    engine.PrepareRootSearch();
     if (rootSearch.GenerateRootMoves() != 3) {
       // Mate or stalemate after the game move: nothing to compare.
       best = CMove();
@@ -140,6 +154,30 @@ void CEngine::AnnotateGame(const std::string& inputFile, const std::string& outp
   }
 
   if (!out.Commit()) {
+    PrintAndLog("Error while creating the file " + outputFile + ".");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Running short of memory is reported with the text of the file it
+// concerns: before the output file is opened the input counts as
+// unreadable, afterwards the output as not created (its unfinished
+// contents go).
+void CEngine::AnnotateGame(const std::string& inputFile, const std::string& outputFile, int searchMs, int margin) {
+  std::vector<std::string> words;
+  std::vector<CMove> moves;
+  try {
+    if (!ReplayGameFile(*this, inputFile, words, moves)) return;
+  } catch (const std::bad_alloc&) {
+    PrintAndLog("Error while opening the file " + inputFile + ".");
+    return;
+  }
+  try {
+    if (!AnnotateMoves(*this, outputFile, words, moves, searchMs, margin)) return;
+  } catch (const std::bad_alloc&) {
     PrintAndLog("Error while creating the file " + outputFile + ".");
     return;
   }

@@ -1,5 +1,6 @@
 // "save_game": the current game as a PGN file.
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -39,24 +40,21 @@ void FindRecordStart(const CPosition& game, CPosition& start, std::vector<CMove>
   moves.clear();
 }
 
-}  // namespace
-
-void CEngine::SaveGame(const std::string& fileName) {
+// The PGN file of the game; false when it could not be written whole.
+bool WriteGameFile(const CEngine& engine, const std::string& fileName) {
+  const CPosition& position = engine.position;
   CReplacingFile file;
-  if (!file.Open(fileName)) {
-    PrintAndLog("Error while creating the file " + fileName + ".");
-    return;
-  }
+  if (!file.Open(fileName)) return false;
 
   auto start = std::make_unique<CPosition>();
   std::vector<CMove> moves;
   FindRecordStart(position, *start, moves);
   const std::string result = GameResultToken(position);
 
-  std::string timeControl = IntToString(baseTime);
-  if (increment != 0) {
+  std::string timeControl = IntToString(engine.baseTime);
+  if (engine.increment != 0) {
     timeControl += '+';
-    timeControl += IntToString(increment);
+    timeControl += IntToString(engine.increment);
   }
 
   std::string text;
@@ -64,8 +62,8 @@ void CEngine::SaveGame(const std::string& fileName) {
   text += FormatPgnTag("Site", "?");
   text += FormatPgnTag("Date", GetCurrentDateText());
   text += FormatPgnTag("Round", "?");
-  text += FormatPgnTag("White", engineIsWhite ? ENGINE_NAME : "NN");
-  text += FormatPgnTag("Black", engineIsWhite ? "NN" : ENGINE_NAME);
+  text += FormatPgnTag("White", engine.engineIsWhite ? ENGINE_NAME : "NN");
+  text += FormatPgnTag("Black", engine.engineIsWhite ? "NN" : ENGINE_NAME);
   text += FormatPgnTag("Result", result);
   text += FormatPgnTag("TimeControl", timeControl);
   if (!IsInitialArray(*start)) {
@@ -76,9 +74,19 @@ void CEngine::SaveGame(const std::string& fileName) {
   text += FormatPgnMoveText(*start, moves.data(), static_cast<int>(moves.size()), result);
 
   file.Write(text);
-  if (!file.Commit()) {
-    PrintAndLog("Error while creating the file " + fileName + ".");
-    return;
+  return file.Commit();
+}
+
+}  // namespace
+
+// Running short of memory counts as a file that cannot be created; the
+// unfinished file goes.
+void CEngine::SaveGame(const std::string& fileName) {
+  bool saved = false;
+  try {
+    saved = WriteGameFile(*this, fileName);
+  } catch (const std::bad_alloc&) {
+    saved = false;
   }
-  PrintAndLog("The PGN file has been created.");
+  PrintAndLog(saved ? "The PGN file has been created." : "Error while creating the file " + fileName + ".");
 }

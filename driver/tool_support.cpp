@@ -10,16 +10,29 @@ std::string FormatDate(std::time_t moment) {
 
 std::string GetCurrentDateText() { return FormatDate(std::time(nullptr)); }
 
+namespace {
+
+bool IsWordSeparator(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+}  // namespace
+
 std::string ReadWord(std::istream& stream) {
   std::string word;
   for (int c = stream.get(); c != std::char_traits<char>::eof(); c = stream.get()) {
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+    if (IsWordSeparator(c)) {
       if (word.empty()) continue;
       break;
     }
     word += static_cast<char>(c);
   }
   return word;
+}
+
+std::string_view NextWord(std::string_view text, std::size_t& at) {
+  while (at < text.size() && IsWordSeparator(static_cast<unsigned char>(text[at]))) ++at;
+  const std::size_t start = at;
+  while (at < text.size() && !IsWordSeparator(static_cast<unsigned char>(text[at]))) ++at;
+  return text.substr(start, at - start);
 }
 
 std::pair<std::string, std::string> SplitAtString(const std::string& text, const std::string& separator) {

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <istream>
 #include <string>
+#include <string_view>
 #include <utility>
 
 // "YYYY.MM.DD" of the moment in local time; empty when the conversion fails.
@@ -15,6 +16,9 @@ std::string GetCurrentDateText();
 // skipped, and the word runs up to the next of them or the end of the
 // stream. Empty only at the end of the stream.
 std::string ReadWord(std::istream& stream);
+// ReadWord over text held in memory, from `at` on; `at` is left after the
+// word. The word is a view into `text`.
+std::string_view NextWord(std::string_view text, std::size_t& at);
 
 // (before, after) around the first occurrence of separator; when there is
 // none, (text, "").

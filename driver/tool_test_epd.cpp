@@ -1,5 +1,6 @@
 // "test_epd": runs a test suite of EPD positions and counts the solved ones.
 #include <algorithm>
+#include <new>
 #include <string>
 
 #include "core/log.h"
@@ -10,6 +11,39 @@
 #include "driver/epd_line.h"
 #include "driver/release_search.h"
 #include "platform/clock.h"
+
+namespace {
+
+// Runs every position of the suite, counting the results.
+void RunEpdLines(CEngine& engine, CFileLines& lines, int searchMs, int pauseMs, int& solved, int& unsolved) {
+  for (std::string line; lines.Next(line);) {
+    PrintAndLog(line);
+    CEpdLine epd;
+    if (!ParseEpdLine(line, epd) || !engine.SetBoard(epd.placement, epd.side, epd.castling, epd.enPassant)) {
+      PrintAndLog("Wrong: " + line);
+      continue;
+    }
+    engine.PrepareRootSearch();
+    // A position without a legal move has no answer to judge.
+    if (engine.rootSearch.GenerateRootMoves() != 3) {
+      PrintAndLog("Wrong: " + line);
+      continue;
+    }
+    platform::SleepMs(pauseMs);
+    g_moveTimer.Start(searchMs);
+    const CMove move = SearchRootOfRelease(engine.rootSearch, true);
+    const bool listed = IsListedMove(epd, engine.position.MoveToSan(move, false));
+    if (listed != epd.avoidMoves) {
+      PrintAndLog("Success");
+      ++solved;
+    } else {
+      PrintAndLog("Failure");
+      ++unsolved;
+    }
+  }
+}
+
+}  // namespace
 
 void CEngine::TestEpd(const std::string& fileName, int searchMs, int pauseMs) {
   // The suite is read a line at a time as the positions are run.
@@ -26,33 +60,19 @@ void CEngine::TestEpd(const std::string& fileName, int searchMs, int pauseMs) {
   int solved = 0;
   int unsolved = 0;
 
-  for (std::string line; lines.Next(line);) {
-    PrintAndLog(line);
-    CEpdLine epd;
-    if (!ParseEpdLine(line, epd) || !SetBoard(epd.placement, epd.side, epd.castling, epd.enPassant)) {
-      PrintAndLog("Wrong: " + line);
-      continue;
-    }
-    PrepareRootSearch();
-    // A position without a legal move has no answer to judge.
-    if (rootSearch.GenerateRootMoves() != 3) {
-      PrintAndLog("Wrong: " + line);
-      continue;
-    }
-    platform::SleepMs(pause);
-    g_moveTimer.Start(searchMs);
-    const CMove move = SearchRootOfRelease(rootSearch, true);
-    const bool listed = IsListedMove(epd, position.MoveToSan(move, false));
-    if (listed != epd.avoidMoves) {
-      PrintAndLog("Success");
-      ++solved;
-    } else {
-      PrintAndLog("Failure");
-      ++unsolved;
-    }
+  // Running short of memory ends the run as a suite that cannot be read.
+  bool ran = true;
+  try {
+    RunEpdLines(*this, lines, searchMs, pause, solved, unsolved);
+  } catch (const std::bad_alloc&) {
+    ran = false;
   }
 
   rootSearch.optimizeTime = savedOptimizeTime;
+  if (!ran) {
+    PrintAndLog("Error while opening the file " + fileName + ".");
+    return;
+  }
   PrintAndLog("Solved: " + IntToString(solved));
   PrintAndLog("Unsolved: " + IntToString(unsolved));
 }

@@ -6,10 +6,12 @@ not break. After each the program still answers "ping" and ends with exit
 code 0 at "quit".
 
 Every file, FIFO and link lives in the run's scratch directory; the huge
-files are sparse and cost no disk."""
+files are sparse and cost no disk, all but the 200 MB game file that
+annotate must read under an address-space limit."""
 
 import fcntl
 import os
+import resource
 import stat
 import struct
 import subprocess
@@ -51,10 +53,26 @@ LONG_GAME = " ".join(["Nf3 Nf6 Ng1 Ng8"] * 50) + "\n"
 
 UNPRIVILEGED = 65534
 
+# A game file of one word repeated, under the largest text file read, and
+# an address space that holds it a few times over but not the many times
+# that a record per word would take.
+WORDS_FILE_BYTES = 200 << 20
+ADDRESS_SPACE_LIMIT = 2 << 30
+
 
 def sparse(engine, name, size=HUGE):
     with open(engine.path(name), "wb") as f:
         f.truncate(size)
+
+
+def has_sanitizer_runtime(program):
+    """A sanitizer runtime reserves terabytes of address space at start-up,
+    so an address-space limit would stop the program before its first line.
+    Its entry symbols are named in every such program, linked in statically
+    or loaded from a shared library."""
+    with open(program, "rb") as f:
+        contents = f.read()
+    return any(symbol in contents for symbol in (b"__asan_init", b"__tsan_init"))
 
 
 def log_texts(engine, name="orvex.log"):
@@ -252,6 +270,39 @@ class HostileFilesTest(unittest.TestCase):
                     self.assertNotIn("Sanitizer", result.stderr)
                     self.assertIn("pong 9", result.lines)
                     case.check(self, engine, result, release)
+
+    def test_annotate_short_of_memory(self):
+        # Running short of memory gives the command's own text and the
+        # program goes on; a file of many words fits in a small multiple of
+        # its size.
+        for release in ALL:
+            with self.subTest(release=release), EngineRun(ini=INI, release=release) as engine:
+                if has_sanitizer_runtime(engine.program):
+                    self.skipTest("a sanitizer build cannot run under an address-space limit")
+                with open(engine.path("words.pgn"), "w") as f:
+                    chunk = "a " * (1 << 20)
+                    for _ in range(WORDS_FILE_BYTES // len(chunk)):
+                        f.write(chunk)
+
+                def limit_address_space():
+                    resource.setrlimit(resource.RLIMIT_AS, (ADDRESS_SPACE_LIMIT, ADDRESS_SPACE_LIMIT))
+
+                try:
+                    completed = subprocess.run(
+                        [engine.program], input=b"annotate words.pgn out.txt 10 0\nping 9\nquit\n",
+                        cwd=engine.directory, env=engine.environment(), capture_output=True,
+                        preexec_fn=limit_address_space, timeout=900)
+                except subprocess.TimeoutExpired:
+                    raise AssertionError("the program did not end")
+                stdout = completed.stdout.decode(errors="replace").splitlines()
+                stderr = completed.stderr.decode(errors="replace")
+                self.assertNotIn("terminate called", stderr)
+                self.assertEqual(completed.returncode, 0, stderr[-2000:])
+                self.assertIn("pong 9", stdout)
+                answers = [line for line in stdout
+                           if line in ("Wrong move: a", "Error while opening the file words.pgn.")]
+                self.assertEqual(len(answers), 1, stdout[-20:])
+                self.assertFalse(engine.exists("out.txt"))
 
     def test_interface_that_goes_away(self):
         # Its end of standard output closed: every later answer fails to be

@@ -11,6 +11,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/fen.h"
@@ -32,9 +33,7 @@
 
 namespace {
 
-std::vector<std::string> Reduce(const std::string& pgn) {
-  return SplitGamesIntoLines(StripPgnMarkup(InsertBlankAfterDots(pgn)));
-}
+std::vector<std::string> Reduce(const std::string& pgn) { return ReducePgnToGameLines(pgn); }
 
 TEST(PgnReduceTest, GamesComeOutAsBareMoves) {
   struct Case {
@@ -118,6 +117,14 @@ TEST(ToolSupportTest, WordsSplitsAndDates) {
   std::vector<std::string> words;
   for (std::string word = ReadWord(stream); !word.empty(); word = ReadWord(stream)) words.push_back(word);
   EXPECT_EQ(words, (std::vector<std::string>{"1.", "e4", "e5", "2."}));
+  // The same words read in place.
+  const std::string text = "  1. e4\r\n\te5  \n\n2.";
+  std::vector<std::string> inPlace;
+  std::size_t at = 0;
+  for (std::string_view word = NextWord(text, at); !word.empty(); word = NextWord(text, at)) {
+    inPlace.emplace_back(word);
+  }
+  EXPECT_EQ(inPlace, words);
 
   EXPECT_EQ(SplitAtString("a bm b bm c", " bm"), (std::pair<std::string, std::string>{"a", " b bm c"}));
   EXPECT_EQ(SplitAtString("abc", " bm"), (std::pair<std::string, std::string>{"abc", ""}));
