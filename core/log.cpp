@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/files.h"
 
 CLogFile g_logFile;
 
@@ -50,8 +51,9 @@ void CLogFile::Open(const std::string& name) {
 
 void CLogFile::Write(const std::string& text) {
   // A record that cannot be written is lost silently: the log must never
-  // stop the engine. The next record tries to open the file afresh.
-  std::FILE* file = std::fopen(fileName_.c_str(), "a");
+  // stop the engine, nor hold it up: a FIFO without a reader counts as a
+  // file that cannot be opened. The next record tries to open it afresh.
+  std::FILE* file = platform::OpenForAppending(fileName_);
   if (file == nullptr) return;
   std::fwrite(text.data(), 1, text.size(), file);
   std::fclose(file);

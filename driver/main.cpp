@@ -12,6 +12,9 @@
 #include "tablebase/setup.h"
 
 int main() {
+  // Before anything opens a file: a closed standard descriptor would hand
+  // its number to that file.
+  platform::ReserveStandardDescriptors();
   // A reader that goes away (the interface, or the reader of a FIFO a tool
   // writes to) must not end the engine: the write fails and is reported as
   // such. Set before anything is written.

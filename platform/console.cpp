@@ -1,5 +1,6 @@
 #include "platform/console.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -8,6 +9,15 @@
 #include <cstdio>
 
 namespace platform {
+
+void ReserveStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // open() takes the lowest free number, which is this one: every lower
+    // one is open by now. Left open for good, and to any child.
+    if (::open("/dev/null", O_RDWR) < 0) return;
+  }
+}
 
 void MakeStdoutUnbuffered() { std::setvbuf(stdout, nullptr, _IONBF, 0); }
 

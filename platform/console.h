@@ -7,6 +7,11 @@
 
 namespace platform {
 
+// Opens the null device on each of standard input, output and error that
+// the program was started with closed, so that no file opened later takes
+// its number and receives what is meant for the console (or is read as
+// input). Called first thing in main.
+void ReserveStandardDescriptors();
 void MakeStdoutUnbuffered();
 void WriteStdout(const std::string& text);      // as is
 void WriteStdoutLine(const std::string& text);  // text + "\n"

@@ -34,6 +34,13 @@ int OpenRegularFile(const std::string& name, struct stat& info, FileReadResult& 
   return fd;
 }
 
+// Writes to `fd` wait for a slow reader like those of any output stream;
+// O_NONBLOCK served only to keep open() from waiting for a reader.
+bool MakeBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
 }  // namespace
 
 FileReadResult CInputFile::Open(const std::string& name) {
@@ -133,6 +140,37 @@ CInputFile::LineResult CInputFile::ReadLine(std::string& line, std::size_t maxLe
   }
 }
 
+FileReadResult CRandomAccessFile::Open(const std::string& name) {
+  Close();
+  struct stat info {};
+  FileReadResult why = FileReadResult::READ;
+  const int fd = OpenRegularFile(name, info, why);
+  if (fd < 0) return why;
+  fd_ = fd;
+  size_ = static_cast<std::uint64_t>(info.st_size);
+  return FileReadResult::READ;
+}
+
+void CRandomAccessFile::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  size_ = 0;
+}
+
+bool CRandomAccessFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) {
+  if (fd_ < 0) return false;
+  auto* out = static_cast<char*>(buffer);
+  while (size > 0) {
+    const ssize_t got = ::pread(fd_, out, size, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    out += got;
+    offset += static_cast<std::uint64_t>(got);
+    size -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
 FileReadResult ReadRegularFile(const std::string& name, std::string& contents, std::uint64_t maxBytes) {
   contents.clear();
   CInputFile file;
@@ -170,13 +208,26 @@ std::FILE* OpenSpecialFileForWriting(const std::string& name) {
     ::close(fd);
     return nullptr;
   }
-  // Writes may wait for a slow reader like any output stream.
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+  if (!MakeBlocking(fd)) {
     ::close(fd);
     return nullptr;
   }
   std::FILE* file = ::fdopen(fd, "w");
+  if (file == nullptr) ::close(fd);
+  return file;
+}
+
+std::FILE* OpenForAppending(const std::string& name) {
+  // The mode bits of fopen(name, "a"); O_NONBLOCK makes open() of a FIFO
+  // without a reader fail (ENXIO) instead of waiting for one.
+  constexpr mode_t NEW_FILE_MODE = 0666;
+  const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, NEW_FILE_MODE);
+  if (fd < 0) return nullptr;
+  if (!MakeBlocking(fd)) {
+    ::close(fd);
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(fd, "a");
   if (file == nullptr) ::close(fd);
   return file;
 }

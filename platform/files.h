@@ -71,6 +71,29 @@ class CInputFile {
   bool failed_ = false;
 };
 
+// A regular file open for reading at any offset, for files read in pieces
+// here and there rather than from start to end. Opening never blocks.
+class CRandomAccessFile {
+ public:
+  CRandomAccessFile() = default;
+  CRandomAccessFile(const CRandomAccessFile&) = delete;
+  CRandomAccessFile& operator=(const CRandomAccessFile&) = delete;
+  ~CRandomAccessFile() { Close(); }
+
+  // READ when the file is open; MISSING or NOT_REGULAR otherwise.
+  FileReadResult Open(const std::string& name);
+  void Close();
+  // The size when opened.
+  std::uint64_t Size() const { return size_; }
+  // Exactly `size` bytes from `offset`: false when the file holds fewer
+  // there or a read fails.
+  bool ReadAt(std::uint64_t offset, void* buffer, std::size_t size);
+
+ private:
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+};
+
 // Reads a regular file whole into `contents`, as CInputFile reads it. A
 // file larger than `maxBytes` is refused before anything is read.
 FileReadResult ReadRegularFile(const std::string& name, std::string& contents, std::uint64_t maxBytes);
@@ -82,5 +105,11 @@ bool IsReadableRegularFile(const std::string& name);
 // writing straight into it. Null when the name is something else or cannot
 // be opened; a FIFO without a reader is refused instead of waited on.
 std::FILE* OpenSpecialFileForWriting(const std::string& name);
+
+// Opens a file for appending, creating it when missing, without waiting
+// for anything: a FIFO without a reader is refused like a file that cannot
+// be opened. Once open, writes wait for a slow reader as on any stream.
+// Null when it cannot be opened.
+std::FILE* OpenForAppending(const std::string& name);
 
 }  // namespace platform

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -14,6 +13,7 @@
 
 #include "core/log.h"
 #include "core/text.h"
+#include "platform/files.h"
 #include "tablebase/table_codec.h"
 #include "tablebase/table_descriptor.h"
 #include "tablebase/table_writer.h"
@@ -35,7 +35,7 @@ struct CTableFile {
   std::vector<CBlockEntry> blocks;
   // Opened on the first read; closed by InitTablebaseCache and
   // CloseTablebaseFiles.
-  std::unique_ptr<std::ifstream> stream;
+  std::unique_ptr<platform::CRandomAccessFile> stream;
 };
 
 struct CCachedBlock {
@@ -56,16 +56,6 @@ struct CAccess {
 CAccess& Access() {
   static CAccess access;
   return access;
-}
-
-bool ReadAt(std::ifstream& stream, std::uint64_t offset, std::uint8_t* out, std::size_t size) {
-  stream.clear();
-  stream.seekg(static_cast<std::streamoff>(offset));
-  if (!stream) return false;
-  stream.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(size));
-  if (static_cast<std::size_t>(stream.gcount()) == size) return true;
-  stream.clear();
-  return false;
 }
 
 // What became of a file tried at registration.
@@ -95,15 +85,12 @@ Registration RegisterRaw(const std::string& path, TableIndex positions, CTableFi
 // `indexMemory` tells what the header asks for.
 Registration RegisterCompressed(const std::string& path, TableIndex positions, CTableFile& file,
                                 std::uint64_t& indexMemory) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return Registration::ABSENT;
-  const std::uint64_t fileSize = std::filesystem::file_size(path, error);
-  if (error) return Registration::ABSENT;
-  std::ifstream stream(path, std::ios::binary);
-  if (!stream) return Registration::ABSENT;
+  platform::CRandomAccessFile stream;
+  if (stream.Open(path) != platform::FileReadResult::READ) return Registration::ABSENT;
+  const std::uint64_t fileSize = stream.Size();
   if (fileSize < COMPRESSED_HEADER_SIZE) return Registration::DAMAGED;
   std::uint8_t header[COMPRESSED_HEADER_SIZE];
-  if (!ReadAt(stream, 0, header, sizeof header)) return Registration::DAMAGED;
+  if (!stream.ReadAt(0, header, sizeof header)) return Registration::DAMAGED;
   if (!std::equal(COMPRESSED_TABLE_MAGIC, COMPRESSED_TABLE_MAGIC + 8, header)) return Registration::DAMAGED;
   const std::uint32_t count = ReadLe32(header + 8);
   const std::uint32_t perBlock = ReadLe32(header + 12);
@@ -129,7 +116,7 @@ Registration RegisterCompressed(const std::string& path, TableIndex positions, C
     const auto entries =
         static_cast<std::uint32_t>(std::min<std::uint64_t>(blockCount - first, INDEX_ENTRIES_PER_READ));
     const std::size_t bytes = std::size_t{entries} * BLOCK_ENTRY_SIZE;
-    if (!ReadAt(stream, COMPRESSED_HEADER_SIZE + std::uint64_t{first} * BLOCK_ENTRY_SIZE, piece.data(), bytes)) {
+    if (!stream.ReadAt(COMPRESSED_HEADER_SIZE + std::uint64_t{first} * BLOCK_ENTRY_SIZE, piece.data(), bytes)) {
       return Registration::DAMAGED;
     }
     crc = UpdateChecksum(crc, piece.data(), bytes);
@@ -223,18 +210,29 @@ CTableFile* FileFor(CAccess& access, int tableId, int sideIndex) {
   return file->registered ? file : nullptr;
 }
 
-std::ifstream* OpenStream(CTableFile& file) {
-  if (!file.stream) {
-    auto stream = std::make_unique<std::ifstream>(file.path, std::ios::binary);
-    if (!*stream) return nullptr;
+// Opens the file of a table for its first read. A file that has gone or is
+// no longer a regular file (a FIFO would hold the reader until a writer
+// came) makes the whole table count as missing from then on, with one log
+// line; false then.
+bool OpenTableFile(CAccess& access, int tableId, CTableFile& file) {
+  auto stream = std::make_unique<platform::CRandomAccessFile>();
+  const platform::FileReadResult opened = stream->Open(file.path);
+  if (opened == platform::FileReadResult::READ) {
     file.stream = std::move(stream);
+    return true;
   }
-  return file.stream.get();
+  const std::string why =
+      opened == platform::FileReadResult::NOT_REGULAR ? "is no longer a regular file" : "can no longer be opened";
+  LogLine("The table file " + file.path + " " + why + "; the table " + GetTableDescriptor(tableId)->name +
+              " is not used.",
+          LOG_OUTPUT);
+  for (CTableFile& side : access.files[tableId]) side = CTableFile{};
+  return false;
 }
 
-// The values of a block, from the cache or read (and for the compressed form
-// decoded and checked); null when the block cannot be read or is damaged
-// (nothing is cached then).
+// The values of a block of an open file, from the cache or read (and for
+// the compressed form decoded and checked); null when the block cannot be
+// read or is damaged (nothing is cached then).
 const std::vector<std::int16_t>* LoadBlock(CAccess& access, CTableFile& file, std::uint64_t fileKey,
                                            std::uint32_t block) {
   const std::uint64_t key = (fileKey << 32) | block;
@@ -242,19 +240,18 @@ const std::vector<std::int16_t>* LoadBlock(CAccess& access, CTableFile& file, st
     access.cache.splice(access.cache.begin(), access.cache, found->second);
     return &found->second->values;
   }
-  std::ifstream* stream = OpenStream(file);
-  if (stream == nullptr) return nullptr;
+  platform::CRandomAccessFile* stream = file.stream.get();
   const std::uint64_t first = std::uint64_t{block} * file.valuesPerBlock;
   std::vector<std::int16_t> values(
       static_cast<std::size_t>(std::min<std::uint64_t>(file.valuesPerBlock, file.valueCount - first)));
   if (file.compressed) {
     const CBlockEntry& entry = file.blocks[block];
     std::vector<std::uint8_t> packed(entry.size);
-    if (!packed.empty() && !ReadAt(*stream, entry.offset, packed.data(), packed.size())) return nullptr;
+    if (!packed.empty() && !stream->ReadAt(entry.offset, packed.data(), packed.size())) return nullptr;
     if (!DecompressBlock(packed, values) || ChecksumValues(values) != entry.checksum) return nullptr;
   } else {
     std::vector<std::uint8_t> bytes(values.size() * 2);
-    if (!ReadAt(*stream, first * 2, bytes.data(), bytes.size())) return nullptr;
+    if (!stream->ReadAt(first * 2, bytes.data(), bytes.size())) return nullptr;
     for (std::size_t i = 0; i < values.size(); ++i) values[i] = ReadLe16(&bytes[2 * i]);
   }
 
@@ -332,6 +329,7 @@ int ProbeTableByIndex(int tableId, TableIndex index, int sideIndex) {
   std::lock_guard lock(access.mutex);
   CTableFile* file = FileFor(access, tableId, sideIndex);
   if (file == nullptr || index >= file->valueCount) return TB_NOT_FOUND;
+  if (!file->stream && !OpenTableFile(access, tableId, *file)) return TB_NOT_FOUND;
   const std::uint64_t fileKey = static_cast<std::uint64_t>(tableId) * 2 + (file == &access.files[tableId][0] ? 0 : 1);
   const std::uint32_t block = index / file->valuesPerBlock;
   const std::vector<std::int16_t>* values = LoadBlock(access, *file, fileKey, block);

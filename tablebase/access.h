@@ -50,6 +50,9 @@ TableIndex ComputeTableIndex(int tableId, const CProbeView& whiteView, const CPr
 // sideIndex 0 = white to move, 1 = black. The stored value, or TB_NOT_FOUND
 // when the table or side is not registered, the index is at or past the
 // table's size, or the file cannot be read or fails its checksum.
+// A file is opened at its first read, without waiting, and read only when
+// it is a regular file: one that has gone or become something else (a
+// FIFO) by then drops the whole table's registration, with one log line.
 int ProbeTableByIndex(int tableId, TableIndex index, int sideIndex);
 // Closes every table file and drops every registration and cached block.
 void CloseTablebaseFiles();

@@ -1,21 +1,26 @@
 """Files that could stop, stall or kill the program, through the real
 programs: inputs and books far larger than memory, a table header that asks
 for more memory than there is, FIFOs without a reader or with one that goes
-away, and save targets whose other names, owner and leftovers a save must
-not break. After each the program still answers "ping" and ends with exit
-code 0 at "quit".
+away, a log that is a FIFO, table files that turn into FIFOs while the
+program runs, a closed standard output, and save targets whose other names,
+owner and leftovers a save must not break. After each the program still
+answers "ping" and ends with exit code 0 at "quit".
 
 Every file, FIFO and link lives in the run's scratch directory; the huge
 files are sparse and cost no disk, all but the 200 MB game file that
 annotate must read under an address-space limit."""
 
 import fcntl
+import glob
 import os
+import re
 import resource
+import shutil
 import stat
 import struct
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 import unittest
@@ -23,7 +28,7 @@ from dataclasses import dataclass
 from typing import Callable, Optional
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from orvex_harness import EngineRun, built_releases, parse_log  # noqa: E402
+from orvex_harness import BIN_DIR, EngineRun, built_releases, parse_log  # noqa: E402
 
 # Small tables, no hints and no book, a log in the scratch directory.
 INI = ("use_hints=off\nhints=0\nopening_book=none.bk\nmax_transp_size=8\ntransp_size=262143\n"
@@ -37,6 +42,9 @@ WITH_TEST_EPD = [r for r in ALL if r != "2.76"]
 # Of the releases whose log is on without a configuration (in TEMP), the one
 # that lists a missing Orvex.ini.
 LISTS_MISSING_CONFIGURATION_BY_DEFAULT = "5.22"
+# The releases that log to Orvex.log in TEMP without a configuration.
+LOG_IN_TEMP_BY_DEFAULT = [r for r in ALL if r in ("5.22", "5.0", "4.7", "2.76")]
+LOG_INTO_FIFO = INI.replace("log_file=orvex.log", "log_file=fifo")
 
 GAMES = "e4 e5 Nf3\n" * 3
 
@@ -130,6 +138,42 @@ class Case:
     timeout: float = 60
 
 
+class CollectingReader:
+    """Holds a FIFO open for reading from before the program starts until
+    after it has ended, and keeps what came through in <FIFO>.received."""
+
+    def __init__(self, path):
+        self.path = path
+        self.fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
+        self.received = b""
+        self.ended = threading.Event()
+        self.thread = threading.Thread(target=self._read, daemon=True)
+        self.thread.start()
+
+    def _read(self):
+        while True:
+            # Seen before the read: a read after the program's end that
+            # finds nothing has found everything.
+            ended = self.ended.is_set()
+            try:
+                data = os.read(self.fd, 65536)
+            except BlockingIOError:
+                data = b""
+            if data:
+                self.received += data
+            elif ended:
+                break
+            else:
+                time.sleep(0.01)
+        os.close(self.fd)
+
+    def finish(self):
+        self.ended.set()
+        self.thread.join(300)
+        with open(self.path + ".received", "wb") as f:
+            f.write(self.received)
+
+
 def expect_line(text):
     def check(test, engine, result, release):
         test.assertIn(text, result.lines)
@@ -140,6 +184,16 @@ def expect_log(ending):
     def check(test, engine, result, release):
         test.assertTrue([t for t in log_texts(engine) if t.endswith(ending)], log_texts(engine))
     return check
+
+
+def expect_banner(test, engine, result, release):
+    test.assertTrue(result.lines and result.lines[0].startswith("Orvex %s " % release), result.lines[:1])
+
+
+def check_log_reader(test, engine, result, release):
+    texts = log_texts(engine, "fifo.received")
+    test.assertTrue(texts and texts[0].startswith("Orvex %s " % release), texts)
+    test.assertIn("pong 9", texts)
 
 
 def check_huge_configuration(test, engine, result, release):
@@ -203,6 +257,11 @@ def prepare_leaving_reader(engine):
     return LeavingReader(engine.path("fifo")).finish
 
 
+def prepare_log_reader(engine):
+    os.mkfifo(engine.path("fifo"))
+    return CollectingReader(engine.path("fifo")).finish
+
+
 def prepare_two_names(engine):
     engine.write("game.pgn", "old\n")
     os.link(engine.path("game.pgn"), engine.path("other.pgn"))
@@ -245,10 +304,26 @@ CASES = [
          "create_opening_book_old games.txt link", expect_line("Error while creating the file link.")),
     Case("annotate into a FIFO whose reader leaves", ["8.75"], prepare_leaving_reader,
          "annotate game.pgn fifo 10 -100000", expect_line("Error while creating the file fifo."), timeout=600),
+    Case("log into a FIFO without a reader", ALL, lambda e: os.mkfifo(e.path("fifo")), "", expect_banner,
+         ini=LOG_INTO_FIFO),
+    Case("default log in TEMP a FIFO without a reader", LOG_IN_TEMP_BY_DEFAULT,
+         lambda e: os.mkfifo(e.path("Orvex.log")), "", expect_banner, ini=INI.replace("log_file=orvex.log\n", "")),
+    Case("log into a FIFO with a reader", ALL, prepare_log_reader, "", check_log_reader, ini=LOG_INTO_FIFO),
     Case("save onto a file with two names", ALL, prepare_two_names, SAVE, check_two_names),
     Case("save onto another user's private file", ALL, prepare_foreign_owner, SAVE, check_foreign_owner),
     Case("save beside a dangling <name>.new", ALL, prepare_stale_sibling, SAVE, check_stale_sibling),
 ]
+
+
+# Black's third move walks into mate at once.
+MATED_GAME = "1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7# 1-0\n"
+# "post" output: depth, score, time, nodes, then the moves.
+THINKING_LINE = re.compile(r"^\s*\d+ -?\d+ \d+ \d+ ")
+
+MAKE_TABLES = os.path.join(BIN_DIR, "orvex-make-tables")
+# Every file of the one table that the position below probes: both sides to
+# move, raw and compressed.
+ROOK_TABLE_FILES = "krk.*"
 
 
 class HostileFilesTest(unittest.TestCase):
@@ -303,6 +378,62 @@ class HostileFilesTest(unittest.TestCase):
                            if line in ("Wrong move: a", "Error while opening the file words.pgn.")]
                 self.assertEqual(len(answers), 1, stdout[-20:])
                 self.assertFalse(engine.exists("out.txt"))
+
+    def test_table_files_that_become_fifos(self):
+        # Registered at start-up as regular files, then replaced by FIFOs
+        # before the first probe: the table counts as missing and the search
+        # decides.
+        with tempfile.TemporaryDirectory() as tables:
+            made = subprocess.run([MAKE_TABLES, tables], capture_output=True, text=True, timeout=1500)
+            self.assertEqual(made.returncode, 0, made.stderr)
+            for release in ALL:
+                with self.subTest(release=release), \
+                        EngineRun(ini=INI + "nalimov_database=tb\n", release=release) as engine:
+                    shutil.copytree(tables, engine.path("tb"))
+                    with engine.start() as process:
+                        process.send("ping 1")
+                        process.expect("pong 1")
+                        for path in glob.glob(os.path.join(engine.path("tb"), ROOK_TABLE_FILES)):
+                            os.remove(path)
+                            os.mkfifo(path)
+                        process.send("post")
+                        process.send("setboard 8/8/8/4k3/8/8/8/R3K3 w - - 0 1")
+                        process.send("go")
+                        # Printed once the move timer runs: "?" cannot come
+                        # too early to stop the search.
+                        process.expect("Error in Nalimov's databases.")
+                        process.send("?")
+                        process.expect("move ")
+                        process.send("ping 2")
+                        process.expect("pong 2")
+                        process.send("quit")
+                        self.assertEqual(process.wait(), 0, "\n".join(process.stderr_lines[-20:]))
+                    # The board display spreads over lines of its own.
+                    lines = engine.read("orvex.log").splitlines()
+                    self.assertTrue([t for t in lines if t.endswith("3 pieces Nalimov's database found.")], lines)
+                    named = [t for t in lines if "krk" in t]
+                    self.assertEqual(len(named), 1, lines)
+                    self.assertTrue(named[0].endswith("; the table krk is not used."), named[0])
+
+    def test_standard_output_closed(self):
+        # The first file opened would take its number: thinking lines meant
+        # for the interface would go into the annotation.
+        for release in ALL:
+            with self.subTest(release=release), \
+                    EngineRun(ini=INI.replace("log_file=orvex.log\n", ""), release=release,
+                              files={"game.pgn": MATED_GAME}) as engine:
+                try:
+                    completed = subprocess.run(
+                        [engine.program], input=b"xboard\npost\nannotate game.pgn ann.txt 100 0\nquit\n",
+                        cwd=engine.directory, env=engine.environment(), stdout=subprocess.DEVNULL,
+                        stderr=subprocess.PIPE, preexec_fn=lambda: os.close(1), timeout=120)
+                except subprocess.TimeoutExpired:
+                    self.fail("the program did not end")
+                self.assertEqual(completed.returncode, 0, completed.stderr[-2000:])
+                annotation = engine.read("ann.txt")
+                self.assertIn("Played move: 3. ... Nf6??", annotation)
+                thinking = [line for line in annotation.splitlines() if THINKING_LINE.match(line)]
+                self.assertFalse(thinking, "%d thinking lines, the first: %r" % (len(thinking), thinking[:1]))
 
     def test_interface_that_goes_away(self):
         # Its end of standard output closed: every later answer fails to be
