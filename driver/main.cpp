@@ -19,6 +19,9 @@ int main() {
   // writes to) must not end the engine: the write fails and is reported as
   // such. Set before anything is written.
   platform::IgnoreBrokenPipeSignal();
+  // The same for a file size limit: a save that passes it fails and leaves
+  // the old file, and output beyond it is lost, as to a full disk.
+  platform::IgnoreFileSizeLimitSignal();
   // The global objects exist before anything else runs.
   InitGlobals();
 

@@ -54,7 +54,7 @@ bool CReplacingFile::Open(const std::string& target) {
   struct stat info {};
   if (::stat(target_.c_str(), &info) != 0) {
     if (errno != ENOENT) return false;
-    return OpenSibling();
+    return OpenSibling() == SiblingResult::OPEN;
   }
   if (!S_ISREG(info.st_mode)) {
     file_ = platform::OpenSpecialFileForWriting(target_);
@@ -69,37 +69,68 @@ bool CReplacingFile::Open(const std::string& target) {
   owner_ = info.st_uid;
   group_ = info.st_gid;
   permissions_ = info.st_mode & 07777;
-  return OpenSibling();
+  switch (OpenSibling()) {
+    case SiblingResult::OPEN:
+      return true;
+    case SiblingResult::REFUSED:
+      // The directory is not the program's to write, the file may still be.
+      return OpenInPlace();
+    case SiblingResult::FAILED:
+      break;
+  }
+  return false;
 }
 
-bool CReplacingFile::OpenSibling() {
-  const std::string prefix = target_ + "." + IntToString(static_cast<long long>(::getpid())) + "-";
+std::string CReplacingFile::SiblingName(unsigned number) const {
+  std::string suffix = ".";
+  suffix += IntToString(static_cast<long long>(::getpid()));
+  suffix += '-';
+  suffix += IntToString(static_cast<long long>(number));
+  suffix += ".new";
+  const std::size_t slash = target_.rfind('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const std::string directory = target_.substr(0, nameStart);
+  const std::size_t longest = platform::LongestFileName(directory);
+  std::size_t kept = target_.size() - nameStart;
+  if (kept + suffix.size() > longest) {
+    kept = longest > suffix.size() ? longest - suffix.size() : 0;
+    // Not inside a UTF-8 character, so that the name stays readable text.
+    while (kept > 0 && (static_cast<unsigned char>(target_[nameStart + kept]) & 0xC0) == 0x80) --kept;
+  }
+  return directory + target_.substr(nameStart, kept) + suffix;
+}
+
+CReplacingFile::SiblingResult CReplacingFile::OpenSibling() {
   for (int attempt = 0; attempt < MAX_SIBLING_TRIES; ++attempt) {
-    const std::string name = prefix + IntToString(static_cast<long long>(g_siblingNumber++)) + ".new";
+    const std::string name = SiblingName(g_siblingNumber++);
     // O_EXCL: never opens anything that already has the name, not even
     // through a symbolic link, so no other file is ever truncated here.
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST || errno == EINTR) continue;
-      return false;  // the directory refuses new files
+      return errno == EACCES || errno == EPERM ? SiblingResult::REFUSED : SiblingResult::FAILED;
     }
     file_ = ::fdopen(fd, "w");
     if (file_ == nullptr) {
       ::close(fd);
       ::unlink(name.c_str());
-      return false;
+      return SiblingResult::FAILED;
     }
     sibling_ = name;
     mode_ = Mode::SIBLING;
-    return true;
+    return SiblingResult::OPEN;
   }
-  return false;
+  return SiblingResult::FAILED;
 }
 
 bool CReplacingFile::OpenInPlace() {
   // Opened now, so that a file the program may not write is refused at
   // once; nothing in it changes before the commit.
-  const int fd = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  // Read access too, where the file gives it, so that the old text can be
+  // put back should a write fail part way.
+  constexpr int FLAGS = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = ::open(target_.c_str(), O_RDWR | FLAGS);
+  if (fd < 0 && errno == EACCES) fd = ::open(target_.c_str(), O_WRONLY | FLAGS);
   if (fd < 0) return false;
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -163,17 +194,7 @@ bool CReplacingFile::Commit() {
 }
 
 bool CReplacingFile::CommitInPlace() {
-  bool ok = !failed_ && ::ftruncate(fd_, 0) == 0;
-  std::size_t done = 0;
-  while (ok && done < pending_.size()) {
-    const ssize_t wrote = ::write(fd_, pending_.data() + done, pending_.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<std::size_t>(wrote);
-  }
+  bool ok = !failed_ && platform::OverwriteFile(fd_, pending_);
   if (::close(fd_) != 0) ok = false;
   fd_ = -1;
   pending_ = std::string();

@@ -83,6 +83,8 @@ void IgnoreInterruptSignal() { std::signal(SIGINT, SIG_IGN); }
 
 void IgnoreBrokenPipeSignal() { std::signal(SIGPIPE, SIG_IGN); }
 
+void IgnoreFileSizeLimitSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+
 void Beep() {
   // Standard output carries the protocol, so the bell goes to the terminal
   // the user sits at, if there is one; without one there is no sound.

@@ -32,6 +32,9 @@ void IgnoreInterruptSignal();
 // makes the writes to it fail like any write error instead of ending the
 // process.
 void IgnoreBrokenPipeSignal();
+// Likewise a write past the process's file size limit fails like a full
+// disk (into a saved file or into standard output redirected to a file).
+void IgnoreFileSizeLimitSignal();
 // Audible beep that never writes to standard output (it would corrupt the
 // protocol stream).
 void Beep();

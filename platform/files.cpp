@@ -1,11 +1,13 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -230,6 +232,79 @@ std::FILE* OpenForAppending(const std::string& name) {
   std::FILE* file = ::fdopen(fd, "a");
   if (file == nullptr) ::close(fd);
   return file;
+}
+
+std::size_t LongestFileName(const std::string& directory) {
+  const long longest = ::pathconf(directory.empty() ? "." : directory.c_str(), _PC_NAME_MAX);
+  return longest > 0 ? static_cast<std::size_t>(longest) : NAME_MAX;
+}
+
+namespace {
+
+// Writes `text` at the start of the file; false when any write fails.
+bool WriteAtStart(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t wrote = ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    done += static_cast<std::size_t>(wrote);
+  }
+  return true;
+}
+
+// The whole file, when it can be read back (opened for reading too).
+bool ReadWhole(int fd, std::string& text) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return false;
+  try {
+    text.resize(static_cast<std::size_t>(info.st_size));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t got = ::pread(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    done += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool OverwriteFile(int fd, const std::string& text) {
+  // A write past the limit would stop part way, with the old text already
+  // gone up to there.
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && text.size() > limit.rlim_cur) {
+    errno = EFBIG;
+    return false;
+  }
+  // The room is taken before the first byte is written, so that a full
+  // disk refuses the text instead of cutting it off. The size stays as it
+  // is until the end. A file system that cannot reserve room is written
+  // without, with the old text at hand to be put back (its room is taken
+  // already) should a write fail.
+  bool reserved = true;
+  if (!text.empty()) {
+    int result;
+    do {
+      result = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(text.size()));
+    } while (result != 0 && errno == EINTR);
+    if (result != 0 && errno != EOPNOTSUPP) return false;
+    reserved = result == 0;
+  }
+  std::string old;
+  const bool canRestore = !reserved && ReadWhole(fd, old);
+  if (WriteAtStart(fd, text)) return ::ftruncate(fd, static_cast<off_t>(text.size())) == 0;
+  if (canRestore) {
+    const int error = errno;
+    if (WriteAtStart(fd, old)) (void)::ftruncate(fd, static_cast<off_t>(old.size()));
+    errno = error;
+  }
+  return false;
 }
 
 }  // namespace platform

@@ -112,4 +112,18 @@ std::FILE* OpenSpecialFileForWriting(const std::string& name);
 // Null when it cannot be opened.
 std::FILE* OpenForAppending(const std::string& name);
 
+// The longest name, in bytes, that a file in `directory` may have (the
+// system's usual limit when the directory cannot tell).
+std::size_t LongestFileName(const std::string& directory);
+
+// Replaces the contents of the open regular file `fd` with `text` without a
+// new file, for a file that must stay the same file (its other names see
+// the text). A text the process may not write whole (over its file size
+// limit) or the disk has no room for is refused before anything changes;
+// the old text is then written over and cut to the new length only at the
+// end. Where the file system cannot reserve room, the old text is read
+// first (when `fd` is open for reading too) and put back if a write fails.
+// False on any failure.
+bool OverwriteFile(int fd, const std::string& text);
+
 }  // namespace platform

@@ -131,13 +131,15 @@ class EngineRun:
         env["TEMP"] = self.directory
         return env
 
-    def run(self, input_text, timeout=DEFAULT_TIMEOUT):
-        """Feeds all of input_text, closes standard input, waits for the end."""
+    def run(self, input_text, timeout=DEFAULT_TIMEOUT, preexec=None):
+        """Feeds all of input_text, closes standard input, waits for the end.
+        preexec: called in the child before the program starts (a resource
+        limit, another user)."""
         data = input_text.encode() if isinstance(input_text, str) else input_text
         try:
             completed = subprocess.run(
                 [self.program], input=data, cwd=self.directory, env=self.environment(),
-                capture_output=True, timeout=timeout)
+                capture_output=True, timeout=timeout, preexec_fn=preexec)
         except subprocess.TimeoutExpired as error:
             raise AssertionError("%s did not end within %s s; output so far:\n%s" % (
                 self.program, timeout, (error.stdout or b"").decode(errors="replace")))

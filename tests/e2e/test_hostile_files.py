@@ -3,12 +3,14 @@ programs: inputs and books far larger than memory, a table header that asks
 for more memory than there is, FIFOs without a reader or with one that goes
 away, a log that is a FIFO, table files that turn into FIFOs while the
 program runs, a closed standard output, and save targets whose other names,
-owner and leftovers a save must not break. After each the program still
-answers "ping" and ends with exit code 0 at "quit".
+owner and leftovers a save must not break, also when a save cannot finish (a
+file size limit) or the directory refuses new files. After each the program
+still answers "ping" and ends with exit code 0 at "quit".
 
 Every file, FIFO and link lives in the run's scratch directory; the huge
 files are sparse and cost no disk, all but the 200 MB game file that
-annotate must read under an address-space limit."""
+annotate must read under an address-space limit; a full disk is stood in for
+by a file size limit on the program alone."""
 
 import fcntl
 import glob
@@ -66,6 +68,20 @@ UNPRIVILEGED = 65534
 # that a record per word would take.
 WORDS_FILE_BYTES = 200 << 20
 ADDRESS_SPACE_LIMIT = 2 << 30
+
+# The same, without a log: under a file size limit or as another user the
+# saved file alone is written.
+INI_NO_LOG = INI.replace("log_file=orvex.log", "log_file=")
+
+# ulimit -f 1: far less than any of the saves below writes.
+SMALL_FILE_LIMIT = 1024
+OLD_TEXT = ("OLD LINE\n" * 600)[:5000]
+
+# 240 half-moves of knights out and back: a PGN text well over the limit.
+LONG_FORCED_GAME = "force\n" + "\n".join(["g1f3", "g8f6", "f3g1", "f6g8"] * 60)
+
+# The longest name most file systems take is 255 bytes.
+LONG_NAME = "g" * 246 + ".pgn"
 
 
 def sparse(engine, name, size=HUGE):
@@ -136,6 +152,23 @@ class Case:
     # A hang is forever: the bound only keeps a failing run from holding the
     # suite, tens of times what the case takes on a loaded machine.
     timeout: float = 60
+    # The program's file size limit in bytes (RLIMIT_FSIZE), and the user
+    # it runs as (root only can give it away).
+    file_size_limit: Optional[int] = None
+    user: Optional[int] = None
+
+    def preexec(self):
+        if self.file_size_limit is None and self.user is None:
+            return None
+
+        def in_child():
+            if self.file_size_limit is not None:
+                resource.setrlimit(resource.RLIMIT_FSIZE, (self.file_size_limit, self.file_size_limit))
+            if self.user is not None:
+                os.setgroups([])
+                os.setgid(self.user)
+                os.setuid(self.user)
+        return in_child
 
 
 class CollectingReader:
@@ -230,6 +263,64 @@ def check_stale_sibling(test, engine, result, release):
     test.assertTrue(os.path.islink(engine.path("game.pgn.new")))
 
 
+def no_sibling_left(test, engine):
+    test.assertEqual([n for n in os.listdir(engine.directory) if n.endswith(".new")], [])
+
+
+def expect_old_text_kept(saved, linked):
+    """Every save onto the names `saved` failed and said so; those files and
+    the second name `linked` of the first one hold their old text."""
+    def check(test, engine, result, release):
+        for name in saved:
+            test.assertIn("Error while creating the file %s." % name, result.lines)
+        for name in saved + [linked]:
+            test.assertEqual(engine.read(name), OLD_TEXT, name)
+        test.assertEqual(os.stat(engine.path(linked)).st_nlink, 2)
+        no_sibling_left(test, engine)
+    return check
+
+
+def check_long_name(test, engine, result, release):
+    test.assertIn("The PGN file has been created.", result.lines)
+    test.assertIn("1. e4 e5", engine.read(LONG_NAME))
+    no_sibling_left(test, engine)
+
+
+def check_saved_in_place(test, engine, result, release):
+    test.assertIn("The PGN file has been created.", result.lines)
+    test.assertIn("1. e4 e5", engine.read("game.pgn"))
+    info = os.stat(engine.path("game.pgn"))
+    test.assertEqual((info.st_uid, stat.S_IMODE(info.st_mode)), (UNPRIVILEGED, 0o644))
+    no_sibling_left(test, engine)
+
+
+def prepare_old_texts(engine, linked, single=None, extra=None):
+    """`linked` and a second name for it, `single` with one name, all with
+    OLD_TEXT; `extra`: {name: text} of further files."""
+    engine.write(linked, OLD_TEXT)
+    os.link(engine.path(linked), engine.path("link2" + os.path.splitext(linked)[1]))
+    if single:
+        engine.write(single, OLD_TEXT)
+    for name, text in (extra or {}).items():
+        engine.write(name, text)
+
+
+def prepare_unwritable_directory(engine):
+    # The directory stays root's, and the other user may enter it but make
+    # nothing in it; the file in it is that user's own.
+    if os.geteuid() != 0:
+        raise unittest.SkipTest("running as another user needs root")
+    path = engine.directory
+    while path != os.path.dirname(path):
+        path = os.path.dirname(path)
+        if not os.stat(path).st_mode & stat.S_IXOTH:
+            raise unittest.SkipTest("the scratch directory is out of another user's reach")
+    os.chmod(engine.directory, 0o755)
+    engine.write("game.pgn", "old\n")
+    os.chown(engine.path("game.pgn"), UNPRIVILEGED, UNPRIVILEGED)
+    os.chmod(engine.path("game.pgn"), 0o644)
+
+
 def prepare_huge_configuration(engine):
     sparse(engine, "huge.ini")
     os.remove(engine.path("Orvex.ini"))
@@ -312,6 +403,23 @@ CASES = [
     Case("save onto a file with two names", ALL, prepare_two_names, SAVE, check_two_names),
     Case("save onto another user's private file", ALL, prepare_foreign_owner, SAVE, check_foreign_owner),
     Case("save beside a dangling <name>.new", ALL, prepare_stale_sibling, SAVE, check_stale_sibling),
+    Case("saves over the file size limit", ALL, lambda e: prepare_old_texts(e, "multi.pgn", "single.pgn"),
+         LONG_FORCED_GAME + "\nsave_game multi.pgn\nsave_game link2.pgn\nsave_game single.pgn",
+         expect_old_text_kept(["multi.pgn", "link2.pgn", "single.pgn"], "link2.pgn"), ini=INI_NO_LOG,
+         file_size_limit=SMALL_FILE_LIMIT),
+    Case("annotate over the file size limit", ["8.75"],
+         lambda e: prepare_old_texts(e, "out.txt", extra={"game.pgn": "Nf3 Nf6 Ng1 Ng8\n"}),
+         "annotate game.pgn out.txt 10 -100000", expect_old_text_kept(["out.txt"], "link2.txt"), ini=INI_NO_LOG,
+         file_size_limit=SMALL_FILE_LIMIT),
+    # Eight records take 132 bytes.
+    Case("create_opening_book over the file size limit", ["8.75"],
+         lambda e: prepare_old_texts(e, "out.bk", extra={"games.txt": "e4 e5 Nf3 Nc6 Bb5 a6 Ba4 Nf6\n" * 3}),
+         "create_opening_book games.txt out.bk", expect_old_text_kept(["out.bk"], "link2.bk"), ini=INI_NO_LOG,
+         file_size_limit=64),
+    Case("save onto a 250-character name", ALL, lambda e: e.write(LONG_NAME, "old\n"),
+         SAVE.replace("game.pgn", LONG_NAME), check_long_name),
+    Case("save as its owner in a directory it may not write", ALL, prepare_unwritable_directory, SAVE,
+         check_saved_in_place, ini=INI_NO_LOG, user=UNPRIVILEGED),
 ]
 
 
@@ -337,7 +445,7 @@ class HostileFilesTest(unittest.TestCase):
                         EngineRun(ini=case.ini, release=release) as engine:
                     finish: Optional[Callable] = case.prepare(engine)
                     commands = (case.commands + "\n" if case.commands else "") + "ping 9\nquit\n"
-                    result = engine.run(commands, timeout=case.timeout)
+                    result = engine.run(commands, timeout=case.timeout, preexec=case.preexec())
                     if finish:
                         finish()
                     self.assertEqual(result.returncode, 0, result.stderr[-2000:])
@@ -452,6 +560,26 @@ class HostileFilesTest(unittest.TestCase):
                 code, stderr = process.returncode, stderr.decode(errors="replace")
                 self.assertEqual(code, 0, stderr[-2000:])
                 self.assertNotIn("Sanitizer", stderr)
+
+    def test_standard_output_into_a_size_limited_file(self):
+        # The board after every move passes the limit long before the end:
+        # what is beyond it is lost, and the program goes on to "quit".
+        limit = 4096
+        for release in ALL:
+            with self.subTest(release=release), EngineRun(ini=INI_NO_LOG, release=release) as engine:
+                with open(engine.path("out.txt"), "wb") as out:
+                    process = subprocess.Popen(
+                        [engine.program], cwd=engine.directory, env=engine.environment(), stdin=subprocess.PIPE,
+                        stdout=out, stderr=subprocess.PIPE,
+                        preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit)))
+                    try:
+                        _, stderr = process.communicate((LONG_FORCED_GAME + "\nquit\n").encode(), timeout=60)
+                    except subprocess.TimeoutExpired:
+                        process.kill()
+                        process.communicate()
+                        raise AssertionError("the program did not end at quit")
+                self.assertEqual(process.returncode, 0, stderr.decode(errors="replace")[-2000:])
+                self.assertEqual(os.path.getsize(engine.path("out.txt")), limit)
 
 
 if __name__ == "__main__":

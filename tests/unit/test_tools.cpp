@@ -3,6 +3,7 @@
 // own SAN reader.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -27,6 +28,7 @@
 #include "test_files.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -341,6 +343,47 @@ TEST(ReplacingFileTest, WhatBelongsToTheTargetIsKept) {
     EXPECT_EQ(entries(), before) << "nothing left behind";
     c.check(scratch);
   }
+}
+
+// A file written in place (it has a second name) that the new text cannot
+// fully fit under the process's file size limit keeps its old text, with the
+// limit's signal ignored as the program ignores it; texts shorter and longer
+// than the old one replace it exactly.
+TEST(ReplacingFileTest, InPlaceWriteThatCannotFinishKeepsTheOldText) {
+  ScratchDirectory scratch;
+  const std::string oldText(5000, 'o');
+  const std::string target = scratch.Write("multi.pgn", oldText);
+  std::filesystem::create_hard_link(target, scratch.File("link2.pgn"));
+  const auto save = [&](const std::string& text) {
+    CReplacingFile file;
+    if (!file.Open(target)) return false;
+    file.Write(text);
+    return file.Commit();
+  };
+
+  {
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = save(std::string(2000, 'n'));
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(saved);
+  }
+  EXPECT_EQ(ScratchDirectory::Read(target), oldText);
+  EXPECT_EQ(ScratchDirectory::Read(scratch.File("link2.pgn")), oldText);
+
+  for (const std::string& text : {std::string("new\n"), std::string(6000, 'l'), std::string()}) {
+    ASSERT_TRUE(save(text));
+    EXPECT_EQ(ScratchDirectory::Read(scratch.File("link2.pgn")), text);
+  }
+  EXPECT_EQ(std::filesystem::hard_link_count(target), 2u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.File("")),
+                          std::filesystem::directory_iterator()),
+            2);
 }
 
 // --- Saved games replay ------------------------------------------------------
