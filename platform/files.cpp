@@ -43,6 +43,14 @@ bool MakeBlocking(int fd) {
   return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
+// A stream on `fd`, opened without waiting, whose writes from now on wait
+// for a slow reader as on any stream; `fd` is closed when that fails.
+std::FILE* BlockingStream(int fd, const char* mode) {
+  std::FILE* file = MakeBlocking(fd) ? ::fdopen(fd, mode) : nullptr;
+  if (file == nullptr) ::close(fd);
+  return file;
+}
+
 }  // namespace
 
 FileReadResult CInputFile::Open(const std::string& name) {
@@ -159,18 +167,36 @@ void CRandomAccessFile::Close() {
   size_ = 0;
 }
 
-bool CRandomAccessFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) {
-  if (fd_ < 0) return false;
-  auto* out = static_cast<char*>(buffer);
+namespace {
+
+// Moves all `size` bytes between `buffer` and the file at `offset` through
+// `transfer` (pread or pwrite), which may move fewer at a time; false when
+// it fails or the file ends first.
+template <typename Buffer, typename Transfer>
+bool TransferAll(int fd, Buffer* buffer, std::size_t size, std::uint64_t offset, Transfer transfer) {
   while (size > 0) {
-    const ssize_t got = ::pread(fd_, out, size, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    out += got;
-    offset += static_cast<std::uint64_t>(got);
-    size -= static_cast<std::size_t>(got);
+    const ssize_t moved = transfer(fd, buffer, size, static_cast<off_t>(offset));
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved <= 0) return false;
+    buffer += moved;
+    offset += static_cast<std::uint64_t>(moved);
+    size -= static_cast<std::size_t>(moved);
   }
   return true;
+}
+
+bool ReadAllAt(int fd, char* buffer, std::size_t size, std::uint64_t offset) {
+  return TransferAll(fd, buffer, size, offset, ::pread);
+}
+
+bool WriteAllAt(int fd, const char* buffer, std::size_t size, std::uint64_t offset) {
+  return TransferAll(fd, buffer, size, offset, ::pwrite);
+}
+
+}  // namespace
+
+bool CRandomAccessFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) {
+  return fd_ >= 0 && ReadAllAt(fd_, static_cast<char*>(buffer), size, offset);
 }
 
 FileReadResult ReadRegularFile(const std::string& name, std::string& contents, std::uint64_t maxBytes) {
@@ -210,13 +236,7 @@ std::FILE* OpenSpecialFileForWriting(const std::string& name) {
     ::close(fd);
     return nullptr;
   }
-  if (!MakeBlocking(fd)) {
-    ::close(fd);
-    return nullptr;
-  }
-  std::FILE* file = ::fdopen(fd, "w");
-  if (file == nullptr) ::close(fd);
-  return file;
+  return BlockingStream(fd, "w");
 }
 
 std::FILE* OpenForAppending(const std::string& name) {
@@ -225,13 +245,7 @@ std::FILE* OpenForAppending(const std::string& name) {
   constexpr mode_t NEW_FILE_MODE = 0666;
   const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, NEW_FILE_MODE);
   if (fd < 0) return nullptr;
-  if (!MakeBlocking(fd)) {
-    ::close(fd);
-    return nullptr;
-  }
-  std::FILE* file = ::fdopen(fd, "a");
-  if (file == nullptr) ::close(fd);
-  return file;
+  return BlockingStream(fd, "a");
 }
 
 std::size_t LongestFileName(const std::string& directory) {
@@ -240,18 +254,6 @@ std::size_t LongestFileName(const std::string& directory) {
 }
 
 namespace {
-
-// Writes `text` at the start of the file; false when any write fails.
-bool WriteAtStart(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t wrote = ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    done += static_cast<std::size_t>(wrote);
-  }
-  return true;
-}
 
 // The whole file, when it can be read back (opened for reading too).
 bool ReadWhole(int fd, std::string& text) {
@@ -262,14 +264,7 @@ bool ReadWhole(int fd, std::string& text) {
   } catch (const std::bad_alloc&) {
     return false;
   }
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t got = ::pread(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    done += static_cast<std::size_t>(got);
-  }
-  return true;
+  return ReadAllAt(fd, text.data(), text.size(), 0);
 }
 
 }  // namespace
@@ -298,10 +293,10 @@ bool OverwriteFile(int fd, const std::string& text) {
   }
   std::string old;
   const bool canRestore = !reserved && ReadWhole(fd, old);
-  if (WriteAtStart(fd, text)) return ::ftruncate(fd, static_cast<off_t>(text.size())) == 0;
+  if (WriteAllAt(fd, text.data(), text.size(), 0)) return ::ftruncate(fd, static_cast<off_t>(text.size())) == 0;
   if (canRestore) {
     const int error = errno;
-    if (WriteAtStart(fd, old)) (void)::ftruncate(fd, static_cast<off_t>(old.size()));
+    if (WriteAllAt(fd, old.data(), old.size(), 0)) (void)::ftruncate(fd, static_cast<off_t>(old.size()));
     errno = error;
   }
   return false;
