@@ -194,13 +194,15 @@ class InputTest(unittest.TestCase):
         result = run("xboard\n" + "x" * 5000 + "\nping 1\nquit\n")
         self.assertEqual(result.lines[2:], ["pong 1"])
 
-    def test_an_overlong_line_takes_bounded_memory_and_is_one_bad_command(self):
-        # 300 MB in one line: read and dropped but for its beginning, and
-        # answered once, showing only that beginning; the next line is
-        # handled as usual.
-        line_bytes = 300 << 20
+    @staticmethod
+    def run_with_line(line_bytes):
+        """Runs the program on "setboard " plus `line_bytes` x's as one line,
+        then "ping 1": (exit code, output lines, standard error, its own
+        peak resident size in bytes)."""
         chunk = b"x" * (1 << 20)
-        with EngineRun() as engine:
+        # Small tables, so that the program's own size stays small beside
+        # the line's.
+        with EngineRun(ini="max_transp_size=8\ntransp_size=262143\n") as engine:
             process = subprocess.Popen([engine.program], cwd=engine.directory, env=engine.environment(),
                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
             output = {}
@@ -208,8 +210,10 @@ class InputTest(unittest.TestCase):
             def feed():
                 try:
                     process.stdin.write(b"setboard ")
-                    for _ in range(line_bytes // len(chunk)):
-                        process.stdin.write(chunk)
+                    left = line_bytes
+                    while left > 0:
+                        process.stdin.write(chunk[:min(left, len(chunk))])
+                        left -= len(chunk)
                     process.stdin.write(b"\nping 1\nquit\n")
                     process.stdin.close()
                 except BrokenPipeError:
@@ -217,6 +221,7 @@ class InputTest(unittest.TestCase):
 
             def drain(name, stream):
                 output[name] = stream.read()
+                stream.close()
 
             threads = [threading.Thread(target=feed, daemon=True),
                        threading.Thread(target=drain, args=("out", process.stdout), daemon=True),
@@ -237,16 +242,25 @@ class InputTest(unittest.TestCase):
                 thread.join(60)
             process.returncode = os.waitstatus_to_exitcode(status)
         stderr = output.get("err", b"").decode(errors="replace")
-        check_sanitizers(stderr)
-        self.assertEqual(process.returncode, 0, stderr[-2000:])
         lines = output.get("out", b"").decode(errors="replace").splitlines()
+        return process.returncode, lines, stderr, usage.ru_maxrss * 1024
+
+    def test_an_overlong_line_takes_bounded_memory_and_is_one_bad_command(self):
+        # 300 MB in one line: read and dropped but for its beginning, and
+        # answered once, showing only that beginning; the next line is
+        # handled as usual. Its memory is weighed against a run with a
+        # short line, so that what a sanitizer build adds does not count.
+        _, _, _, usual_peak = self.run_with_line(1000)
+        code, lines, stderr, peak = self.run_with_line(300 << 20)
+        check_sanitizers(stderr)
+        self.assertEqual(code, 0, stderr[-2000:])
+        self.assertLess(peak - usual_peak, 64 << 20,
+                        "peak resident size %d MB, %d MB with a short line" % (peak >> 20, usual_peak >> 20))
         bad = [line for line in lines if line.startswith("Bad command: ")]
         self.assertEqual(len(bad), 1, [line[:100] for line in bad])
         self.assertTrue(bad[0].startswith("Bad command: setboard xxx"), bad[0][:100])
         self.assertLess(len(bad[0]), 200)
         self.assertIn("pong 1", lines)
-        peak_bytes = usage.ru_maxrss * 1024
-        self.assertLess(peak_bytes, 150 << 20, "peak resident size %d MB" % (peak_bytes >> 20))
 
     def test_a_flood_of_lines_is_answered_completely_and_in_order(self):
         count = 2000
