@@ -65,7 +65,11 @@ void DrainWhileFull() {
   g_moveTimer.RequestStop();
 }
 
-void HandleMoveLine(std::string& line) {
+void RaiseStopAgain() { g_moveTimer.RequestStop(); }
+
+// Whether the line stops the running search (anything but a ponder hit or
+// the reply an empty line stands for).
+bool HandleMoveLine(std::string& line) {
   const bool isUsermove = StartsWith(line, USERMOVE_WORD);
   const std::string moveText = !isUsermove ? line : line.size() > 9 ? line.substr(9) : std::string();
   CMove predicted = g_thinkingState.GetPredictedMove();
@@ -75,16 +79,19 @@ void HandleMoveLine(std::string& line) {
     // Ponder hit: the running search goes on, from now on under the clock.
     g_usedPrediction = predicted;
     g_thinkingState.SetPondering(false);
-  } else if (predicted && moveText.empty()) {
+    return false;
+  }
+  if (predicted && moveText.empty()) {
     g_usedPrediction = predicted;
     line = MoveToCoordinates(predicted);
     g_thinkingState.SetPondering(false);
-  } else {
-    // A miss, a move while the engine thinks on its own time, or an empty
-    // line asking it to move now.
-    g_usedPrediction = CMove();
-    StopSearch();
+    return false;
   }
+  // A miss, a move while the engine thinks on its own time, or an empty
+  // line asking it to move now.
+  g_usedPrediction = CMove();
+  StopSearch();
+  return true;
 }
 
 void FinishWithQuit() {
@@ -119,23 +126,30 @@ std::string ShownLine(const std::string& line) {
 
 bool HandleInputLine(std::string line) {
   LogLine(ShownLine(line), LOG_READ);
+  bool stopped = false;
   if (IsOverlongLine(line)) {
     // No command: whatever it begins with, it stops nothing.
   } else if (IsStopLine(line)) {
     if (StartsWith(line, "result")) WaitForPendingStop();
     g_usedPrediction = CMove();
     StopSearch();
+    stopped = true;
   } else if (StartsWith(line, USERMOVE_WORD) || IsCoordinateMoveText(line) || line.empty()) {
-    HandleMoveLine(line);
+    stopped = HandleMoveLine(line);
   } else if (HAS_ANALYZE && StartsWith(line, SETBOARD_WORD) && g_thinkingState.IsAnalyzing()) {
     // The analysis is to restart on the new position.
     StopSearch();
+    stopped = true;
   }
   if (line == QUIT_LINE) {
     FinishWithQuit();
     return false;
   }
-  if (!line.empty()) g_commandQueue.Put(line, DrainWhileFull);
+  // A search that starts between the stop above and the line's arrival in
+  // the queue clears the stop and finds no line that would end it: the stop
+  // is raised again as the line is stored, before the command loop can take
+  // it (so never on a search that the line's own command starts).
+  if (!line.empty()) g_commandQueue.Put(line, DrainWhileFull, stopped ? RaiseStopAgain : nullptr);
   return true;
 }
 

@@ -22,18 +22,19 @@ void CQueue::Init() {
   if constexpr (ITEMS_LOCK_HELD_WHILE_EMPTY) itemsLock_.Lock();
 }
 
-bool CQueue::TryPut(const std::string& line) {
+bool CQueue::TryPut(const std::string& line, StoredHook onStored) {
   platform::LockGuard guard(lock_);
   if (!empty_ && writeIndex_ == readIndex_) return false;
   lines_[static_cast<std::size_t>(writeIndex_)] = line;
   if (++writeIndex_ == capacity_) writeIndex_ = 0;
   empty_ = false;
+  if (onStored != nullptr) onStored();
   if constexpr (ITEMS_LOCK_HELD_WHILE_EMPTY) itemsLock_.Unlock();
   return true;
 }
 
-void CQueue::Put(const std::string& line, FullHook whileFull) {
-  while (!TryPut(line)) {
+void CQueue::Put(const std::string& line, FullHook whileFull, StoredHook onStored) {
+  while (!TryPut(line, onStored)) {
     if (whileFull != nullptr) whileFull();
     platform::SleepMs(1);
   }

@@ -34,10 +34,15 @@ class CQueue {
   // Producer side. Put waits (1 ms sleeps) while the ring is full; each
   // time it finds no room it calls `whileFull` first when one is given, so
   // the caller can make the consumer drain the ring.
+  //
+  // `onStored`, when given, runs under the lock right after the line is
+  // stored, so before the consumer can take the line: what it does happens
+  // after anything the consumer did before it could see the line.
   using FullHook = void (*)();
-  void Put(const std::string& line, FullHook whileFull = nullptr);
+  using StoredHook = void (*)();
+  void Put(const std::string& line, FullHook whileFull = nullptr, StoredHook onStored = nullptr);
   // One attempt: false, and nothing stored, when the ring is full.
-  bool TryPut(const std::string& line);
+  bool TryPut(const std::string& line, StoredHook onStored = nullptr);
 
   // Consumer side. Get waits (1 ms sleeps) for a line and takes it; Pop
   // takes the oldest line and may be called only when one waits.

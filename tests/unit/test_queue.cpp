@@ -86,6 +86,27 @@ TEST(QueueTest, PutCallsTheFullHookWhileItWaits) {
   EXPECT_EQ(queue.Get(), "b");
 }
 
+// The stored hook marks the moment the line is stored: not while the
+// producer still waits for room, and once only.
+std::atomic<int> g_storedHookCalls{0};
+void CountStoredHook() { ++g_storedHookCalls; }
+
+TEST(QueueTest, StoredHookRunsOnceWhenTheLineIsStored) {
+  CQueue queue(1);
+  g_storedHookCalls = 0;
+  queue.Put("a");
+  EXPECT_EQ(g_storedHookCalls.load(), 0) << "no hook given";
+  std::thread producer([&] { queue.Put("b", nullptr, CountStoredHook); });
+  platform::SleepMs(50);
+  EXPECT_EQ(g_storedHookCalls.load(), 0) << "still waiting for room";
+  EXPECT_EQ(queue.Get(), "a");
+  producer.join();
+  EXPECT_EQ(g_storedHookCalls.load(), 1);
+  EXPECT_EQ(queue.Get(), "b");
+  EXPECT_FALSE(queue.TryPut("c", CountStoredHook) && queue.TryPut("d", CountStoredHook));
+  EXPECT_EQ(g_storedHookCalls.load(), 2) << "only the line stored";
+}
+
 TEST(QueueTest, ManyLinesThroughASmallRingArriveCompleteAndInOrder) {
   CQueue queue(16);
   constexpr int kLines = 2000;
