@@ -32,12 +32,16 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
 
+void EndSearch() {
+  g_thinkingState.SetPondering(false);
+  g_moveTimer.RequestStop();
+}
+
 // A line ends the running search for its own sake: an analysis it ends is
 // not resumed after a full queue drains, the line decides what follows.
 void StopSearch() {
   g_thinkingState.SetAnalysisToResume(false);
-  g_thinkingState.SetPondering(false);
-  g_moveTimer.RequestStop();
+  EndSearch();
 }
 
 // A "result" line starts a new game; give a stop from an earlier line a
@@ -61,8 +65,7 @@ void WaitForPendingStop() {
 void DrainWhileFull() {
   if (!g_thinkingState.OnlyALineEndsSearch()) return;
   if (g_thinkingState.IsAnalyzing() && !g_moveTimer.StopRequested()) g_thinkingState.SetAnalysisToResume(true);
-  g_thinkingState.SetPondering(false);
-  g_moveTimer.RequestStop();
+  EndSearch();
 }
 
 void RaiseStopAgain() { g_moveTimer.RequestStop(); }

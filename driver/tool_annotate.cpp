@@ -16,6 +16,7 @@
 #include "driver/pgn_reduce.h"
 #include "driver/release_search.h"
 #include "driver/replacing_file.h"
+#include "driver/tool_support.h"
 #include "platform/files.h"
 #include "releases/r7_51/generator_choice.h"
 
@@ -24,17 +25,6 @@ namespace {
 // Losses from this many centipawns on get "?", from the second one "??".
 constexpr int MISTAKE_LOSS = 100;
 constexpr int BLUNDER_LOSS = 200;
-
-// The words of a game line, read in place: a line may be as long as the
-// file, and a list of all its words would take many times its size. Words
-// end at the white space of the "C" locale, as a stream reads them.
-std::string_view NextGameWord(std::string_view line, std::size_t& at) {
-  auto isBlank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-  while (at < line.size() && isBlank(line[at])) ++at;
-  const std::size_t start = at;
-  while (at < line.size() && !isBlank(line[at])) ++at;
-  return line.substr(start, at - start);
-}
 
 // The game's words and moves, played from the initial array on the game
 // position; false after the line that says why they could not be. The file
@@ -62,8 +52,13 @@ bool ReplayGameFile(CEngine& engine, const std::string& inputFile, std::vector<s
   position.SetStartPosition();
   // A reply predicted in the old game means nothing from here on.
   g_thinkingState.ClearPonderMoves();
+  // The words are read in place: a line may be as long as the file, and a
+  // list of all its words would take many times its size. They end where a
+  // stream's >> ends them.
+  const std::string& line = games[0];
   std::size_t at = 0;
-  for (std::string_view word = NextGameWord(games[0], at); !word.empty(); word = NextGameWord(games[0], at)) {
+  for (std::string_view word = NextWord(line, at, IsStreamBlank); !word.empty();
+       word = NextWord(line, at, IsStreamBlank)) {
     if (position.IsHistoryFull()) {
       PrintAndLog("The game is too long.");
       return false;

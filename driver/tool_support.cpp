@@ -10,11 +10,9 @@ std::string FormatDate(std::time_t moment) {
 
 std::string GetCurrentDateText() { return FormatDate(std::time(nullptr)); }
 
-namespace {
-
 bool IsWordSeparator(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-}  // namespace
+bool IsStreamBlank(int c) { return IsWordSeparator(c) || c == '\v' || c == '\f'; }
 
 std::string ReadWord(std::istream& stream) {
   std::string word;
@@ -28,10 +26,10 @@ std::string ReadWord(std::istream& stream) {
   return word;
 }
 
-std::string_view NextWord(std::string_view text, std::size_t& at) {
-  while (at < text.size() && IsWordSeparator(static_cast<unsigned char>(text[at]))) ++at;
+std::string_view NextWord(std::string_view text, std::size_t& at, bool (*isSeparator)(int)) {
+  while (at < text.size() && isSeparator(static_cast<unsigned char>(text[at]))) ++at;
   const std::size_t start = at;
-  while (at < text.size() && !IsWordSeparator(static_cast<unsigned char>(text[at]))) ++at;
+  while (at < text.size() && !isSeparator(static_cast<unsigned char>(text[at]))) ++at;
   return text.substr(start, at - start);
 }
 

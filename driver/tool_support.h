@@ -12,13 +12,20 @@ std::string FormatDate(std::time_t moment);
 // FormatDate of now.
 std::string GetCurrentDateText();
 
-// The next word of the stream: blanks, tabs and line ends before it are
-// skipped, and the word runs up to the next of them or the end of the
-// stream. Empty only at the end of the stream.
+// The characters that end a word for ReadWord: blanks, tabs and line ends.
+bool IsWordSeparator(int c);
+// The white space of the "C" locale, at which a stream's >> ends a word
+// (ReadWord's separators, vertical tabs and form feeds).
+bool IsStreamBlank(int c);
+
+// The next word of the stream: separators before it are skipped, and the
+// word runs up to the next of them or the end of the stream. Empty only at
+// the end of the stream.
 std::string ReadWord(std::istream& stream);
-// ReadWord over text held in memory, from `at` on; `at` is left after the
-// word. The word is a view into `text`.
-std::string_view NextWord(std::string_view text, std::size_t& at);
+// ReadWord over text held in memory, from `at` on, with the separators
+// `isSeparator` tells; `at` is left after the word. The word is a view into
+// `text`.
+std::string_view NextWord(std::string_view text, std::size_t& at, bool (*isSeparator)(int) = IsWordSeparator);
 
 // (before, after) around the first occurrence of separator; when there is
 // none, (text, "").

@@ -156,14 +156,18 @@ class Case:
     # it runs as (root only can give it away).
     file_size_limit: Optional[int] = None
     user: Optional[int] = None
+    # Its address space in bytes (RLIMIT_AS); see has_sanitizer_runtime.
+    address_space_limit: Optional[int] = None
 
     def preexec(self):
-        if self.file_size_limit is None and self.user is None:
+        if self.file_size_limit is None and self.user is None and self.address_space_limit is None:
             return None
 
         def in_child():
             if self.file_size_limit is not None:
                 resource.setrlimit(resource.RLIMIT_FSIZE, (self.file_size_limit, self.file_size_limit))
+            if self.address_space_limit is not None:
+                resource.setrlimit(resource.RLIMIT_AS, (self.address_space_limit, self.address_space_limit))
             if self.user is not None:
                 os.setgroups([])
                 os.setgid(self.user)
@@ -374,6 +378,23 @@ def prepare_stale_sibling(engine):
 
 SAVE = "force\ne2e4\ne7e5\nsave_game game.pgn"
 
+def prepare_words_file(engine):
+    if has_sanitizer_runtime(engine.program):
+        raise unittest.SkipTest("a sanitizer build cannot run under an address-space limit")
+    with open(engine.path("words.pgn"), "w") as f:
+        chunk = "a " * (1 << 20)
+        for _ in range(WORDS_FILE_BYTES // len(chunk)):
+            f.write(chunk)
+
+
+def check_short_of_memory(test, engine, result, release):
+    # Running short of memory gives the command's own text; a file of many
+    # words fits in a small multiple of its size.
+    answers = [line for line in result.lines if line in ("Wrong move: a", "Error while opening the file words.pgn.")]
+    test.assertEqual(len(answers), 1, result.lines[-20:])
+    test.assertFalse(engine.exists("out.txt"))
+
+
 CASES = [
     Case("huge test_epd input", WITH_TEST_EPD, lambda e: sparse(e, "huge.epd"), "test_epd huge.epd 10 0",
          expect_line("Error while opening the file huge.epd.")),
@@ -420,6 +441,8 @@ CASES = [
          SAVE.replace("game.pgn", LONG_NAME), check_long_name),
     Case("save as its owner in a directory it may not write", ALL, prepare_unwritable_directory, SAVE,
          check_saved_in_place, ini=INI_NO_LOG, user=UNPRIVILEGED),
+    Case("annotate short of memory", ALL, prepare_words_file, "annotate words.pgn out.txt 10 0",
+         check_short_of_memory, timeout=900, address_space_limit=ADDRESS_SPACE_LIMIT),
 ]
 
 
@@ -453,39 +476,6 @@ class HostileFilesTest(unittest.TestCase):
                     self.assertNotIn("Sanitizer", result.stderr)
                     self.assertIn("pong 9", result.lines)
                     case.check(self, engine, result, release)
-
-    def test_annotate_short_of_memory(self):
-        # Running short of memory gives the command's own text and the
-        # program goes on; a file of many words fits in a small multiple of
-        # its size.
-        for release in ALL:
-            with self.subTest(release=release), EngineRun(ini=INI, release=release) as engine:
-                if has_sanitizer_runtime(engine.program):
-                    self.skipTest("a sanitizer build cannot run under an address-space limit")
-                with open(engine.path("words.pgn"), "w") as f:
-                    chunk = "a " * (1 << 20)
-                    for _ in range(WORDS_FILE_BYTES // len(chunk)):
-                        f.write(chunk)
-
-                def limit_address_space():
-                    resource.setrlimit(resource.RLIMIT_AS, (ADDRESS_SPACE_LIMIT, ADDRESS_SPACE_LIMIT))
-
-                try:
-                    completed = subprocess.run(
-                        [engine.program], input=b"annotate words.pgn out.txt 10 0\nping 9\nquit\n",
-                        cwd=engine.directory, env=engine.environment(), capture_output=True,
-                        preexec_fn=limit_address_space, timeout=900)
-                except subprocess.TimeoutExpired:
-                    raise AssertionError("the program did not end")
-                stdout = completed.stdout.decode(errors="replace").splitlines()
-                stderr = completed.stderr.decode(errors="replace")
-                self.assertNotIn("terminate called", stderr)
-                self.assertEqual(completed.returncode, 0, stderr[-2000:])
-                self.assertIn("pong 9", stdout)
-                answers = [line for line in stdout
-                           if line in ("Wrong move: a", "Error while opening the file words.pgn.")]
-                self.assertEqual(len(answers), 1, stdout[-20:])
-                self.assertFalse(engine.exists("out.txt"))
 
     def test_table_files_that_become_fifos(self):
         # Registered at start-up as regular files, then replaced by FIFOs

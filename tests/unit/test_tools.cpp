@@ -127,6 +127,17 @@ TEST(ToolSupportTest, WordsSplitsAndDates) {
     inPlace.emplace_back(word);
   }
   EXPECT_EQ(inPlace, words);
+  // A stream's >> also ends words at vertical tabs and form feeds.
+  const std::string blanks = "e4\ve5\fNf3";
+  at = 0;
+  EXPECT_EQ(NextWord(blanks, at), blanks);
+  at = 0;
+  std::vector<std::string> streamWords;
+  for (std::string_view word = NextWord(blanks, at, IsStreamBlank); !word.empty();
+       word = NextWord(blanks, at, IsStreamBlank)) {
+    streamWords.emplace_back(word);
+  }
+  EXPECT_EQ(streamWords, (std::vector<std::string>{"e4", "e5", "Nf3"}));
 
   EXPECT_EQ(SplitAtString("a bm b bm c", " bm"), (std::pair<std::string, std::string>{"a", " b bm c"}));
   EXPECT_EQ(SplitAtString("abc", " bm"), (std::pair<std::string, std::string>{"abc", ""}));
