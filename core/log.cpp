@@ -51,12 +51,10 @@ void CLogFile::Open(const std::string& name) {
 
 void CLogFile::Write(const std::string& text) {
   // A record that cannot be written is lost silently: the log must never
-  // stop the engine, nor hold it up: a FIFO without a reader counts as a
-  // file that cannot be opened. The next record tries to open it afresh.
-  std::FILE* file = platform::OpenForAppending(fileName_);
-  if (file == nullptr) return;
-  std::fwrite(text.data(), 1, text.size(), file);
-  std::fclose(file);
+  // stop the engine, nor hold it up. A FIFO without a reader counts as a
+  // file that cannot be opened, and one whose reader has stopped reading
+  // as one that is full. The next record tries afresh.
+  (void)platform::AppendWithoutWaiting(fileName_, text);
 }
 
 void CLogFile::WriteStampedLine(const std::string& text, LogKind kind) {

@@ -3,8 +3,7 @@
 #include "driver/book_choice.h"
 #include "driver/config.h"
 #include "driver/settings.h"
-#include "platform/sysinfo.h"
-#include "releases/r6_15/parallel_root.h"
+#include "driver/startup.h"
 #include "tablebase/setup.h"
 
 CEngine::CEngine() {
@@ -33,16 +32,7 @@ void CEngine::ConfigureRootSearch() {
   rootSearch.search.Init(position, 0, true);
   if constexpr (HAS_TELL_COMMAND_KEY)
     rootSearch.tellWord = g_configuration.GetString("tell_command", DEFAULT_TELL_COMMAND);
-  if constexpr (HAS_NUMBER_OF_PROCESSORS_KEY) {
-    const int processors = g_configuration.GetInt("number_of_processors", DEFAULT_NUMBER_OF_PROCESSORS);
-    if constexpr (HAS_PARALLEL_ROOT) {
-      rootSearch.numberOfProcessors = ResolveNumberOfProcessors(processors, platform::ProcessorCount());
-    } else {
-      // -1 stands for the machine's count, which this release limits to
-      // one search thread anyway.
-      rootSearch.numberOfProcessors = processors == -1 ? 1 : processors;
-    }
-  }
+  if constexpr (HAS_NUMBER_OF_PROCESSORS_KEY) rootSearch.numberOfProcessors = ConfiguredNumberOfProcessors();
   rootSearch.showDetailedThinking =
       g_configuration.GetSwitch("show_detailed_thinking", DEFAULT_SHOW_DETAILED_THINKING);
   rootSearch.optimizeTime =

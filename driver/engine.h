@@ -16,6 +16,10 @@
 
 enum EngineMode : int { MODE_PLAY = 0, MODE_FORCE = 1, MODE_ANALYZE = 2 };
 
+// The answer to a move or "go" once the game record has no room left. An
+// error line rather than "Bad move": the move itself may be legal.
+inline constexpr const char* RECORD_FULL_TEXT = "Error (game too long): the game record is full";
+
 class CEngine {
  public:
   // Time control and switches from the configuration, then a new game.

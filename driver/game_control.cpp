@@ -185,7 +185,7 @@ bool CEngine::RefuseToThink() {
     return true;
   }
   if (position.IsHistoryFull()) {
-    PrintAndLog("Error (game too long): the game record is full");
+    PrintAndLog(RECORD_FULL_TEXT);
     return true;
   }
   return false;

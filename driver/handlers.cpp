@@ -110,11 +110,16 @@ void CEngine::UserMove(const std::string& text) {
   // Only a legal move of the game position is played: the position code
   // trusts its inputs, and a move that leaves the own king in check or
   // lacks its promotion letter would corrupt the game and every search on
-  // it. A full game record has no room left for the search either.
-  CMove move;
-  if (IsCoordinateMoveText(text) && !position.IsHistoryFull()) move = FindLegalMove(position, text);
+  // it. A full game record has no room left for the move: the move is
+  // refused, but not as an illegal one. (Trying a move at the record's end
+  // is safe: the record has room for the search's plies above it.)
+  const CMove move = FindLegalMove(position, text);
   if (!move) {
     PrintAndLog("Bad move: " + text);
+    return;
+  }
+  if (position.IsHistoryFull()) {
+    PrintAndLog(RECORD_FULL_TEXT);
     return;
   }
   position.MakeMove(move);

@@ -1,5 +1,12 @@
 // The program: start-up, the command loop, shutdown. No command-line
 // arguments are read.
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "core/release.h"
 #include "core/tables.h"
 #include "driver/config.h"
 #include "driver/engine.h"
@@ -10,6 +17,21 @@
 #include "platform/thread.h"
 #include "tablebase/access.h"
 #include "tablebase/setup.h"
+
+namespace {
+
+// Under an address-space limit too small for the tables' least size, the
+// input thread or the engine, the program says so and ends with a failure
+// status instead of aborting. The input thread may be running: nothing is
+// torn down under it.
+[[noreturn]] void ExitCannotStart(const std::string& why) {
+  platform::WriteStderrLine(std::string(ENGINE_NAME) + " cannot start: " + why);
+  std::_Exit(1);
+}
+
+[[noreturn]] void ExitShortOfMemory() { ExitCannotStart("there is not enough memory for it."); }
+
+}  // namespace
 
 int main() {
   // Before anything opens a file: a closed standard descriptor would hand
@@ -22,27 +44,37 @@ int main() {
   // The same for a file size limit: a save that passes it fails and leaves
   // the old file, and output beyond it is lost, as to a full disk.
   platform::IgnoreFileSizeLimitSignal();
-  // The global objects exist before anything else runs.
-  InitGlobals();
 
-  platform::MakeStdoutUnbuffered();
-  // An interface may interrupt its engine with SIGINT; that must not end it.
-  platform::IgnoreInterruptSignal();
-  PrintBanner();
+  std::thread inputThread;
+  try {
+    // The global objects exist before anything else runs.
+    InitGlobals();
 
-  InitTables();
-  InitHashTablesFromConfiguration();
-  SetUpTablebasePaths(g_configuration.GetString("nalimov_database", DEFAULT_NALIMOV_DATABASE));
-  InitTablebaseCache();
+    platform::MakeStdoutUnbuffered();
+    // An interface may interrupt its engine with SIGINT; that must not end it.
+    platform::IgnoreInterruptSignal();
+    PrintBanner();
 
-  PrintConfiguration();
+    InitTables();
+    if (!InitHashTablesFromConfiguration()) ExitShortOfMemory();
+    SetUpTablebasePaths(g_configuration.GetString("nalimov_database", DEFAULT_NALIMOV_DATABASE));
+    InitTablebaseCache();
 
-  // Lines typed from here on wait in the queue until the loop runs.
-  std::thread inputThread = platform::StartThread(InputThreadProc);
-  {
+    PrintConfiguration();
+
+    // Lines typed from here on wait in the queue until the loop runs.
+    inputThread = platform::StartThread(InputThreadProc);
+  } catch (const std::bad_alloc&) {
+    ExitShortOfMemory();
+  } catch (const std::system_error& error) {
+    ExitCannotStart(std::string("its input thread cannot be started (") + error.what() + ").");
+  }
+  try {
     CEngine engine;
     engine.RunCommandLoop();
     CloseTablebaseFiles();
+  } catch (const std::bad_alloc&) {
+    ExitShortOfMemory();
   }
   // The loop ends at the first of the two "quit" lines that the input thread
   // queues as its last act; it may still be queueing the second. The line

@@ -1,5 +1,7 @@
 #include "driver/startup.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 
 #include "core/log.h"
@@ -13,7 +15,10 @@
 #include "driver/config.h"
 #include "driver/queue.h"
 #include "driver/settings.h"
+#include "platform/large_memory.h"
 #include "platform/sysinfo.h"
+#include "platform/thread.h"
+#include "releases/r6_15/parallel_root.h"
 
 namespace {
 
@@ -57,7 +62,29 @@ static_assert(HASH_SIZES_IN_MEGABYTES ? DEFAULT_TRANSP_SIZE == DEFAULT_TRANSP_ME
                                       : DEFAULT_TRANSP_SIZE == DEFAULT_TRANSP_ENTRIES &&
                                             DEFAULT_PAWNS_SIZE == DEFAULT_PAWNS_ENTRIES);
 
-void InitHashTablesFromConfiguration() {
+int ConfiguredNumberOfProcessors() {
+  if constexpr (!HAS_NUMBER_OF_PROCESSORS_KEY) return 1;
+  const int processors = g_configuration.GetInt("number_of_processors", DEFAULT_NUMBER_OF_PROCESSORS);
+  if constexpr (HAS_PARALLEL_ROOT) return ResolveNumberOfProcessors(processors, platform::ProcessorCount());
+  // -1 stands for the machine's count, which this release limits to one
+  // search thread anyway.
+  return processors == -1 ? 1 : processors;
+}
+
+namespace {
+
+// What a thread takes besides its stack: its first heap memory (a search
+// copy of the position for a root thread).
+constexpr std::size_t THREAD_OWN_BYTES = std::size_t{1} << 20;
+// What the main thread still takes after the tables: the growth of its
+// stack in a search, the engine object, the search's copies and texts.
+constexpr std::size_t MAIN_THREAD_BYTES = std::size_t{4} << 20;
+
+std::size_t RoomForThreads(int threads) {
+  return MAIN_THREAD_BYTES + static_cast<std::size_t>(threads) * (platform::NewThreadStackBytes() + THREAD_OWN_BYTES);
+}
+
+void AllocateConfiguredHashTables() {
   if constexpr (HASH_SIZES_IN_MEGABYTES) {
     InitHashTables(g_configuration.GetInt(KEY_TRANSP_SIZE, DEFAULT_TRANSP_SIZE),
                    g_configuration.GetInt(KEY_PAWNS_SIZE, DEFAULT_PAWNS_SIZE));
@@ -65,6 +92,23 @@ void InitHashTablesFromConfiguration() {
     InitHashTablesByEntries(g_configuration.GetInt(KEY_TRANSP_SIZE, DEFAULT_TRANSP_SIZE),
                             g_configuration.GetInt(KEY_PAWNS_SIZE, DEFAULT_PAWNS_SIZE));
   }
+}
+
+}  // namespace
+
+bool InitHashTablesFromConfiguration() {
+  // The tables are halved until they fit, so under an address-space limit
+  // they would take all there is and leave none for the threads started
+  // after them. They are sized while that room is held back: the input
+  // thread and the root search's extra threads, or, where there is not
+  // room for those, the input thread alone (the root search then does
+  // without its extra threads, as when one cannot be started).
+  const int extraSearchThreads = HAS_PARALLEL_ROOT ? std::clamp(ConfiguredNumberOfProcessors() - 1, 0, MAX_EXTRA_ROOT_THREADS) : 0;
+  platform::CAddressSpaceReserve room(RoomForThreads(1 + extraSearchThreads));
+  if (!room.Held()) room = platform::CAddressSpaceReserve(RoomForThreads(1));
+  if (!room.Held()) return false;
+  AllocateConfiguredHashTables();
+  return true;
 }
 
 void PrintBanner() {

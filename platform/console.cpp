@@ -62,15 +62,22 @@ int NextStdinByte() {
 bool ReadStdinLine(std::string& line, std::size_t maxLength) {
   line.clear();
   bool readAny = false;
+  // A CR is held back until the next byte tells whether it belongs to the
+  // line end, so that a CR LF line is kept or cut exactly as the same line
+  // with LF alone.
+  bool heldCr = false;
+  const auto keep = [&line, maxLength](char c) {
+    if (line.size() <= maxLength) line.push_back(c);
+  };
   // A last line without a line end still counts as a line.
   for (int c = NextStdinByte(); c >= 0; c = NextStdinByte()) {
     readAny = true;
     if (c == '\n') break;
-    if (line.size() <= maxLength) line.push_back(static_cast<char>(c));
+    if (heldCr) keep('\r');
+    heldCr = c == '\r';
+    if (!heldCr) keep(static_cast<char>(c));
   }
-  if (!readAny) return false;
-  if (line.size() <= maxLength && !line.empty() && line.back() == '\r') line.pop_back();
-  return true;
+  return readAny;
 }
 
 bool StdinHasInputWaiting() {

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -239,13 +240,39 @@ std::FILE* OpenSpecialFileForWriting(const std::string& name) {
   return BlockingStream(fd, "w");
 }
 
-std::FILE* OpenForAppending(const std::string& name) {
+namespace {
+
+// Whether a special file may be handed `bytes` now without the risk that
+// it takes only part of them. A pipe takes up to PIPE_BUF bytes whole or
+// not at all by itself; more it may cut anywhere once it is nearly full,
+// so a longer text goes only into an empty pipe that can hold it. Anything
+// else is tried: what it cannot take at once fails with EAGAIN.
+bool FitsAtOnce(int fd, std::size_t bytes) {
+  if (bytes <= PIPE_BUF) return true;
+  const int capacity = ::fcntl(fd, F_GETPIPE_SZ);
+  if (capacity < 0) return true;
+  int unread = 0;
+  return ::ioctl(fd, FIONREAD, &unread) == 0 && unread == 0 && bytes <= static_cast<std::size_t>(capacity);
+}
+
+}  // namespace
+
+bool AppendWithoutWaiting(const std::string& name, std::string_view text) {
   // The mode bits of fopen(name, "a"); O_NONBLOCK makes open() of a FIFO
-  // without a reader fail (ENXIO) instead of waiting for one.
+  // without a reader fail (ENXIO) instead of waiting for one, and is kept
+  // so that no write waits for a reader that has stopped reading. Regular
+  // files ignore it.
   constexpr mode_t NEW_FILE_MODE = 0666;
   const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, NEW_FILE_MODE);
-  if (fd < 0) return nullptr;
-  return BlockingStream(fd, "a");
+  if (fd < 0) return false;
+  struct stat info {};
+  bool written = ::fstat(fd, &info) == 0 && (S_ISREG(info.st_mode) || FitsAtOnce(fd, text.size()));
+  if (written) {
+    written = TransferAll(fd, text.data(), text.size(), 0,
+                          [](int to, const char* bytes, std::size_t size, off_t) { return ::write(to, bytes, size); });
+  }
+  ::close(fd);
+  return written;
 }
 
 std::size_t LongestFileName(const std::string& directory) {

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -106,11 +107,14 @@ bool IsReadableRegularFile(const std::string& name);
 // be opened; a FIFO without a reader is refused instead of waited on.
 std::FILE* OpenSpecialFileForWriting(const std::string& name);
 
-// Opens a file for appending, creating it when missing, without waiting
-// for anything: a FIFO without a reader is refused like a file that cannot
-// be opened. Once open, writes wait for a slow reader as on any stream.
-// Null when it cannot be opened.
-std::FILE* OpenForAppending(const std::string& name);
+// Appends `text` to a file, creating it when missing, and never waits for
+// anyone: a FIFO without a reader is refused like a file that cannot be
+// opened, and a FIFO (or any other special file) that cannot take the whole
+// text at once gets none of it, so that its reader never sees half a text
+// (a text longer than PIPE_BUF goes into a FIFO only while it is empty). A
+// regular file takes the whole text.
+// False when the text was not written whole.
+bool AppendWithoutWaiting(const std::string& name, std::string_view text);
 
 // The longest name, in bytes, that a file in `directory` may have (the
 // system's usual limit when the directory cannot tell).

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#if defined(__linux__)
 #include <sys/mman.h>
-#endif
+
+#include <utility>
 
 namespace platform {
 namespace {
@@ -35,5 +35,35 @@ void* AllocateLarge(std::size_t bytes) {
 }
 
 void FreeLarge(void* block) { std::free(block); }
+
+CAddressSpaceReserve::CAddressSpaceReserve(std::size_t bytes) {
+  if (bytes == 0) return;
+  // Inaccessible and without swap accounting: it counts against the
+  // address-space limit and nothing else.
+  void* block = ::mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (block == MAP_FAILED) return;
+  block_ = block;
+  bytes_ = bytes;
+}
+
+CAddressSpaceReserve::~CAddressSpaceReserve() { Release(); }
+
+CAddressSpaceReserve::CAddressSpaceReserve(CAddressSpaceReserve&& other) noexcept
+    : block_(std::exchange(other.block_, nullptr)), bytes_(std::exchange(other.bytes_, 0)) {}
+
+CAddressSpaceReserve& CAddressSpaceReserve::operator=(CAddressSpaceReserve&& other) noexcept {
+  if (this != &other) {
+    Release();
+    block_ = std::exchange(other.block_, nullptr);
+    bytes_ = std::exchange(other.bytes_, 0);
+  }
+  return *this;
+}
+
+void CAddressSpaceReserve::Release() {
+  if (block_ != nullptr) ::munmap(block_, bytes_);
+  block_ = nullptr;
+  bytes_ = 0;
+}
 
 }  // namespace platform

@@ -14,4 +14,25 @@ namespace platform {
 void* AllocateLarge(std::size_t bytes);
 void FreeLarge(void* block);
 
+// Holds `bytes` of address space unused for as long as it lives, so that
+// what is allocated meanwhile leaves that much room under an address-space
+// limit for whatever comes after. The space is only reserved: it takes no
+// memory. Held() is false when the space could not be had.
+class CAddressSpaceReserve {
+ public:
+  explicit CAddressSpaceReserve(std::size_t bytes);
+  ~CAddressSpaceReserve();
+  CAddressSpaceReserve(CAddressSpaceReserve&& other) noexcept;
+  CAddressSpaceReserve& operator=(CAddressSpaceReserve&& other) noexcept;
+  CAddressSpaceReserve(const CAddressSpaceReserve&) = delete;
+  CAddressSpaceReserve& operator=(const CAddressSpaceReserve&) = delete;
+
+  bool Held() const { return block_ != nullptr; }
+
+ private:
+  void Release();
+  void* block_ = nullptr;
+  std::size_t bytes_ = 0;
+};
+
 }  // namespace platform

@@ -1,6 +1,7 @@
 // Threads of the engine.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <thread>
 
@@ -14,5 +15,8 @@ void StartDetachedThread(std::function<void()> procedure);
 // uses global objects up to its last step, which must not be destroyed
 // under it at exit.
 std::thread StartThread(std::function<void()> procedure);
+
+// The stack each new thread gets (the address space its start takes).
+std::size_t NewThreadStackBytes();
 
 }  // namespace platform

@@ -47,6 +47,16 @@ def program_path(release="8.75"):
     return os.path.join(BIN_DIR, "orvex-" + release)
 
 
+def has_sanitizer_runtime(program):
+    """A sanitizer runtime reserves terabytes of address space at start-up,
+    so an address-space limit would stop the program before its first line.
+    Its entry symbols are named in every such program, linked in statically
+    or loaded from a shared library."""
+    with open(program, "rb") as f:
+        contents = f.read()
+    return any(symbol in contents for symbol in (b"__asan_init", b"__tsan_init"))
+
+
 def built_releases():
     """Releases whose program exists (a build may hold 8.75 only)."""
     return [r for r in RELEASES if os.path.exists(program_path(r))]
@@ -146,19 +156,20 @@ class EngineRun:
         return Result(completed.stdout.decode(errors="replace"),
                       completed.stderr.decode(errors="replace"), completed.returncode)
 
-    def start(self):
-        """Starts the program for a conversation (see EngineProcess)."""
-        return EngineProcess(self.program, self.directory, self.environment())
+    def start(self, preexec=None):
+        """Starts the program for a conversation (see EngineProcess); preexec
+        as for run."""
+        return EngineProcess(self.program, self.directory, self.environment(), preexec)
 
 
 class EngineProcess:
     """A running program: send lines, wait for lines. A context manager that
     kills the program if it is still running at the end."""
 
-    def __init__(self, program, directory, env):
+    def __init__(self, program, directory, env, preexec=None):
         self.process = subprocess.Popen(
             [program], cwd=directory, env=env, stdin=subprocess.PIPE,
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=preexec)
         self.received = []  # every standard output line read so far, in order
         self.stderr_lines = []  # standard error, collected as it comes
         self._lines = queue.Queue()

@@ -30,7 +30,7 @@ from dataclasses import dataclass
 from typing import Callable, Optional
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from orvex_harness import BIN_DIR, EngineRun, built_releases, parse_log  # noqa: E402
+from orvex_harness import BIN_DIR, EngineRun, built_releases, has_sanitizer_runtime, parse_log  # noqa: E402
 
 # Small tables, no hints and no book, a log in the scratch directory.
 INI = ("use_hints=off\nhints=0\nopening_book=none.bk\nmax_transp_size=8\ntransp_size=262143\n"
@@ -87,16 +87,6 @@ LONG_NAME = "g" * 246 + ".pgn"
 def sparse(engine, name, size=HUGE):
     with open(engine.path(name), "wb") as f:
         f.truncate(size)
-
-
-def has_sanitizer_runtime(program):
-    """A sanitizer runtime reserves terabytes of address space at start-up,
-    so an address-space limit would stop the program before its first line.
-    Its entry symbols are named in every such program, linked in statically
-    or loaded from a shared library."""
-    with open(program, "rb") as f:
-        contents = f.read()
-    return any(symbol in contents for symbol in (b"__asan_init", b"__tsan_init"))
 
 
 def log_texts(engine, name="orvex.log"):
@@ -357,6 +347,32 @@ def prepare_log_reader(engine):
     return CollectingReader(engine.path("fifo")).finish
 
 
+def prepare_stalled_log_reader(engine):
+    # A reader that opens the FIFO and never reads: the pipe fills within
+    # the first few hundred records.
+    os.mkfifo(engine.path("fifo"))
+    fd = os.open(engine.path("fifo"), os.O_RDONLY | os.O_NONBLOCK)
+    return lambda: os.close(fd)
+
+
+# Enough records to fill a pipe several times over.
+MANY_PINGS = "\n".join("ping %d" % i for i in range(3000))
+
+
+def check_every_pong(test, engine, result, release):
+    test.assertEqual([line for line in result.lines if line.startswith("pong ")],
+                     ["pong %d" % i for i in range(3000)] + ["pong 9"])
+
+
+def check_every_pong_logged(test, engine, result, release):
+    check_every_pong(test, engine, result, release)
+    records = parse_log(engine.read("orvex.log"))
+    logged = [record.text for record in records if record.kind == "O" and record.text.startswith("pong ")]
+    test.assertEqual(logged, ["pong %d" % i for i in range(3000)] + ["pong 9"])
+    pings = [record.text for record in records if record.kind != "O" and record.text.startswith("ping ")]
+    test.assertEqual(set(pings), {"ping %d" % i for i in range(3000)} | {"ping 9"})
+
+
 def prepare_two_names(engine):
     engine.write("game.pgn", "old\n")
     os.link(engine.path("game.pgn"), engine.path("other.pgn"))
@@ -421,6 +437,9 @@ CASES = [
     Case("default log in TEMP a FIFO without a reader", LOG_IN_TEMP_BY_DEFAULT,
          lambda e: os.mkfifo(e.path("Orvex.log")), "", expect_banner, ini=INI.replace("log_file=orvex.log\n", "")),
     Case("log into a FIFO with a reader", ALL, prepare_log_reader, "", check_log_reader, ini=LOG_INTO_FIFO),
+    Case("log into a FIFO whose reader stops reading", ALL, prepare_stalled_log_reader, MANY_PINGS,
+         check_every_pong, ini=LOG_INTO_FIFO),
+    Case("a plain log keeps every record", ALL, lambda e: None, MANY_PINGS, check_every_pong_logged),
     Case("save onto a file with two names", ALL, prepare_two_names, SAVE, check_two_names),
     Case("save onto another user's private file", ALL, prepare_foreign_owner, SAVE, check_foreign_owner),
     Case("save beside a dangling <name>.new", ALL, prepare_stale_sibling, SAVE, check_stale_sibling),

@@ -262,6 +262,21 @@ class InputTest(unittest.TestCase):
         self.assertLess(len(bad[0]), 200)
         self.assertIn("pong 1", lines)
 
+    def test_the_line_end_does_not_count_toward_the_longest_line(self):
+        # The longest line kept whole, and one character more, each sent
+        # with LF and with CR LF: the CR must not push a line over.
+        for length, whole in ((16384, True), (16385, False)):
+            line = "x" * length
+            with self.subTest(length=length):
+                result = run(line + "\n" + line + "\r\nping 1\nquit\n")
+                self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+                bad = [answer for answer in result.lines if answer.startswith("Bad command: ")]
+                self.assertEqual(len(bad), 2, [answer[:100] for answer in bad])
+                self.assertEqual(bad[0], bad[1], "the CR LF line was answered apart from the LF line")
+                expected = "Bad command: " + (line if whole else line[:80] + "...")
+                self.assertEqual(bad[0], expected, bad[0][:100])
+                self.assertIn("pong 1", result.lines)
+
     def test_a_flood_of_lines_is_answered_completely_and_in_order(self):
         count = 2000
         result = run("xboard\n" + "".join("ping %d\n" % i for i in range(count)) + "quit\n")

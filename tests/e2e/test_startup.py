@@ -2,11 +2,12 @@
 
 import os
 import re
+import resource
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from orvex_harness import EngineRun, built_releases, parse_log  # noqa: E402
+from orvex_harness import EngineRun, built_releases, has_sanitizer_runtime, parse_log, program_path  # noqa: E402
 
 NALIMOV_DEFAULT = r"C:\Users\Ferol\TB3;C:\Users\Ferol\TB4;C:\Users\Ferol\TB5;D:\TB5"
 MEMORY_LINE = re.compile(r"^Total RAM: (\d+)MB, free RAM: (\d+)MB\.$")
@@ -200,6 +201,80 @@ class OlderReleaseListingTest(unittest.TestCase):
             "use_hints=on",
             "show_detailed_thinking=on",
         ])
+
+
+class AddressSpaceLimitTest(unittest.TestCase):
+    """Under an address-space limit the hash tables shrink until they leave
+    room for the threads and the engine: the program starts and plays, or,
+    where even that room is not there, says so and ends with status 1.
+    Never a signal."""
+
+    LIMITS_MB = range(16, 265, 8)
+    # Every release starts with its default settings from here on.
+    STARTS_FROM_MB = 96
+    # The thread stacks follow the stack size limit: fixed, so that what
+    # fits does not depend on the shell the suite runs from.
+    STACK_LIMIT = 8 << 20
+
+    def limited(self, megabytes):
+        size = megabytes << 20
+
+        def in_child():
+            resource.setrlimit(resource.RLIMIT_STACK, (self.STACK_LIMIT, self.STACK_LIMIT))
+            resource.setrlimit(resource.RLIMIT_AS, (size, size))
+        return in_child
+
+    def releases(self):
+        releases = built_releases()
+        if any(has_sanitizer_runtime(program_path(release)) for release in releases):
+            self.skipTest("a sanitizer build cannot run under an address-space limit")
+        return releases
+
+    def starting_limits(self, release):
+        started = []
+        for megabytes in self.LIMITS_MB:
+            with self.subTest(release=release, megabytes=megabytes), EngineRun(release=release) as engine:
+                result = engine.run("ping 1\nquit\n", preexec=self.limited(megabytes))
+                self.assertIn(result.returncode, (0, 1), result.stderr[-1000:])
+                self.assertNotIn("terminate called", result.stderr)
+                if result.returncode == 0:
+                    self.assertIn("pong 1", result.lines)
+                    started.append(megabytes)
+                else:
+                    self.assertRegex(result.stderr, r"^Orvex \S+ cannot start: ")
+        return started
+
+    def test_every_release_starts_or_refuses_and_never_dies_by_a_signal(self):
+        for release in self.releases():
+            started = self.starting_limits(release)
+            with self.subTest(release=release):
+                self.assertTrue(started)
+                # Once it starts, it starts under every larger limit.
+                self.assertEqual(started, [mb for mb in self.LIMITS_MB if mb >= started[0]])
+                self.assertLessEqual(started[0], self.STARTS_FROM_MB)
+
+    def test_a_search_under_the_limit_still_moves(self):
+        # No hints and no book, so that the move comes from a search. 6.15
+        # wants three extra search threads; those that do not fit are done
+        # without.
+        searching = "use_hints=off\nopening_book=none.bk\n"
+        for release, ini in (("8.75", searching), ("6.15", searching + "number_of_processors=4\npondering=off\n")):
+            if release not in self.releases():
+                continue
+            for megabytes in self.LIMITS_MB:
+                if megabytes < self.STARTS_FROM_MB:
+                    continue
+                with self.subTest(release=release, megabytes=megabytes), \
+                        EngineRun(ini=ini, release=release) as engine, \
+                        engine.start(preexec=self.limited(megabytes)) as process:
+                    # Half a second left on the clock: a short search.
+                    for line in ("time 50", "otim 50", "go"):
+                        process.send(line)
+                    process.expect("move ", timeout=120)
+                    process.send("ping 1")
+                    process.expect("pong 1")
+                    process.send("quit")
+                    self.assertEqual(process.wait(60), 0, "\n".join(process.stderr_lines[-20:]))
 
 
 if __name__ == "__main__":

@@ -74,14 +74,16 @@ class FullRecordTest(unittest.TestCase):
             with self.subTest(release=release):
                 plies = 512 if release == "8.75" else 1000
                 shuffle = ["g1f3", "g8f6", "f3g1", "f6g8"] * (plies // 4)
-                # Full: no move by the user nor by the engine. Taking back
-                # makes room again; "new" and "setboard" still work.
-                text = "\n".join(shuffle) + "\ngo\ng1f3\nundo\nf6g8\nremove\nnew\nforce\n" \
+                # Full: no move by the user nor by the engine; a legal move
+                # is refused for the record, not as illegal, while an
+                # illegal one stays a bad move. Taking back makes room
+                # again; "new" and "setboard" still work.
+                text = "\n".join(shuffle) + "\ngo\ng1f3\ne2e5\nundo\nf6g8\nremove\nnew\nforce\n" \
                     "setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1\ndisplay\n"
                 result = session(text, release)
                 self.assertEqual(moves_played(result), [])
-                self.assertEqual(result.lines.count(RECORD_FULL), 1)
-                self.assertEqual([l for l in result.lines if l.startswith("Bad move")], ["Bad move: g1f3"])
+                self.assertEqual(result.lines.count(RECORD_FULL), 2)
+                self.assertEqual([l for l in result.lines if l.startswith("Bad move")], ["Bad move: e2e5"])
                 self.assertEqual(last_fen(result), ["4k3/8/8/8/8/8/8/4K3", "w", "-", "-"])
 
     def test_xboard_session_gets_the_line_and_the_pong(self):

@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/environment.h"
+#include "platform/files.h"
 #include "platform/sysinfo.h"
 #include "platform/thread.h"
 #include "test_files.h"
@@ -78,6 +85,53 @@ TEST(ThreadTest, DetachedThreadRuns) {
   platform::StartDetachedThread([ran] { ran->store(true); });
   for (int i = 0; i < 5000 && !ran->load(); ++i) platform::SleepMs(1);
   EXPECT_TRUE(ran->load());
+}
+
+// A FIFO whose reader has stopped reading: appends never wait, and what
+// the reader finds later is whole records only, short ones and ones larger
+// than what a pipe takes in one atomic write.
+TEST(AppendWithoutWaitingTest, StalledFifoReaderGetsWholeRecordsOnly) {
+  ScratchDirectory scratch;
+  const std::string fifo = scratch.File("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(platform::AppendWithoutWaiting(fifo, "no reader yet\n"));
+
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  // Each record one letter repeated and a line end; every third one over
+  // a pipe's atomic size. Far more than a pipe holds in all.
+  std::vector<std::string> written;
+  int dropped = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const std::size_t length = i % 3 == 0 ? 5000 : 100;
+    const std::string record = std::string(length - 1, static_cast<char>('a' + i % 26)) + "\n";
+    if (platform::AppendWithoutWaiting(fifo, record)) {
+      written.push_back(record);
+    } else {
+      ++dropped;
+    }
+  }
+  EXPECT_GT(dropped, 0);
+
+  std::string received;
+  char buffer[65536];
+  for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;) received.append(buffer, got);
+  ::close(reader);
+  std::string expected;
+  for (const std::string& record : written) expected += record;
+  EXPECT_EQ(received, expected);
+  EXPECT_GT(written.size(), 100u);
+}
+
+TEST(AppendWithoutWaitingTest, RegularFileKeepsEveryRecord) {
+  ScratchDirectory scratch;
+  const std::string log = scratch.Write("log", "earlier\n");
+  const std::string big(1 << 20, 'x');
+  EXPECT_TRUE(platform::AppendWithoutWaiting(log, "one\n"));
+  EXPECT_TRUE(platform::AppendWithoutWaiting(log, big));
+  std::ifstream file(log, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "earlier\none\n" + big);
 }
 
 }  // namespace
