@@ -32,7 +32,7 @@ void CEngine::ConfigureRootSearch() {
   rootSearch.search.Init(position, 0, true);
   if constexpr (HAS_TELL_COMMAND_KEY)
     rootSearch.tellWord = g_configuration.GetString("tell_command", DEFAULT_TELL_COMMAND);
-  if constexpr (HAS_NUMBER_OF_PROCESSORS_KEY) rootSearch.numberOfProcessors = ConfiguredNumberOfProcessors();
+  if constexpr (HAS_NUMBER_OF_PROCESSORS_KEY) rootSearch.numberOfProcessors = RootSearchThreads();
   rootSearch.showDetailedThinking =
       g_configuration.GetSwitch("show_detailed_thinking", DEFAULT_SHOW_DETAILED_THINKING);
   rootSearch.optimizeTime =

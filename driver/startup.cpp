@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <string>
 
 #include "core/log.h"
@@ -62,6 +63,12 @@ static_assert(HASH_SIZES_IN_MEGABYTES ? DEFAULT_TRANSP_SIZE == DEFAULT_TRANSP_ME
                                       : DEFAULT_TRANSP_SIZE == DEFAULT_TRANSP_ENTRIES &&
                                             DEFAULT_PAWNS_SIZE == DEFAULT_PAWNS_ENTRIES);
 
+namespace {
+
+// The root search threads that start-up found room for; no bound until it
+// has looked.
+int g_rootThreadsThatFit = std::numeric_limits<int>::max();
+
 int ConfiguredNumberOfProcessors() {
   if constexpr (!HAS_NUMBER_OF_PROCESSORS_KEY) return 1;
   const int processors = g_configuration.GetInt("number_of_processors", DEFAULT_NUMBER_OF_PROCESSORS);
@@ -70,8 +77,6 @@ int ConfiguredNumberOfProcessors() {
   // search thread anyway.
   return processors == -1 ? 1 : processors;
 }
-
-namespace {
 
 // What a thread takes besides its stack: its first heap memory (a search
 // copy of the position for a root thread).
@@ -96,16 +101,23 @@ void AllocateConfiguredHashTables() {
 
 }  // namespace
 
+int RootSearchThreads() { return std::min(ConfiguredNumberOfProcessors(), g_rootThreadsThatFit); }
+
 bool InitHashTablesFromConfiguration() {
   // The tables are halved until they fit, so under an address-space limit
   // they would take all there is and leave none for the threads started
   // after them. They are sized while that room is held back: the input
   // thread and the root search's extra threads, or, where there is not
-  // room for those, the input thread alone (the root search then does
-  // without its extra threads, as when one cannot be started).
-  const int extraSearchThreads = HAS_PARALLEL_ROOT ? std::clamp(ConfiguredNumberOfProcessors() - 1, 0, MAX_EXTRA_ROOT_THREADS) : 0;
+  // room for those, the input thread alone. The root search then runs
+  // without its extra threads: started anyway, they would take the room
+  // the main thread's search needs.
+  const int extraSearchThreads =
+      HAS_PARALLEL_ROOT ? std::clamp(ConfiguredNumberOfProcessors() - 1, 0, MAX_EXTRA_ROOT_THREADS) : 0;
   platform::CAddressSpaceReserve room(RoomForThreads(1 + extraSearchThreads));
-  if (!room.Held()) room = platform::CAddressSpaceReserve(RoomForThreads(1));
+  if (!room.Held()) {
+    g_rootThreadsThatFit = 1;
+    room = platform::CAddressSpaceReserve(RoomForThreads(1));
+  }
   if (!room.Held()) return false;
   AllocateConfiguredHashTables();
   return true;

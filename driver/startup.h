@@ -19,8 +19,9 @@ void InitGlobals();
 bool InitHashTablesFromConfiguration();
 
 // number_of_processors as the root search uses it (1 in the releases whose
-// root search has one thread).
-int ConfiguredNumberOfProcessors();
+// root search has one thread), cut to the threads for which start-up found
+// room under an address-space limit.
+int RootSearchThreads();
 
 // To standard output and the log: the name of the release and the notice
 // on one line, then "feature done=0".

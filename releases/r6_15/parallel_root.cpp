@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <new>
 #include <string>
 #include <system_error>
 
@@ -66,8 +67,16 @@ void PrintCurrentMoveLine(CRootSearch& root, int index) {
 // when its first move fails low; an extra thread (back) takes only free
 // moves, from the last one down, and ends the pass only on a fail high.
 void SearchRootMoves(CRootSearch& root, bool front) {
-  // The tree of every move this worker takes is searched on this copy.
-  auto local = std::make_unique<CSearchPosition>();
+  // The tree of every move this worker takes is searched on this copy. An
+  // extra thread that cannot have one takes no move: the main thread
+  // searches every move anyway.
+  std::unique_ptr<CSearchPosition> local;
+  try {
+    local = std::make_unique<CSearchPosition>();
+  } catch (const std::bad_alloc&) {
+    if (front) throw;
+    return;
+  }
   local->Reset();
   const char progress = front ? '.' : ',';
   // g_stopPass is cleared by the driver before the pass and never here: an

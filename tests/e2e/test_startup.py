@@ -230,10 +230,10 @@ class AddressSpaceLimitTest(unittest.TestCase):
             self.skipTest("a sanitizer build cannot run under an address-space limit")
         return releases
 
-    def starting_limits(self, release):
+    def starting_limits(self, release, ini=None):
         started = []
         for megabytes in self.LIMITS_MB:
-            with self.subTest(release=release, megabytes=megabytes), EngineRun(release=release) as engine:
+            with self.subTest(release=release, megabytes=megabytes), EngineRun(ini=ini, release=release) as engine:
                 result = engine.run("ping 1\nquit\n", preexec=self.limited(megabytes))
                 self.assertIn(result.returncode, (0, 1), result.stderr[-1000:])
                 self.assertNotIn("terminate called", result.stderr)
@@ -261,9 +261,7 @@ class AddressSpaceLimitTest(unittest.TestCase):
         for release, ini in (("8.75", searching), ("6.15", searching + "number_of_processors=4\npondering=off\n")):
             if release not in self.releases():
                 continue
-            for megabytes in self.LIMITS_MB:
-                if megabytes < self.STARTS_FROM_MB:
-                    continue
+            for megabytes in self.starting_limits(release, ini):
                 with self.subTest(release=release, megabytes=megabytes), \
                         EngineRun(ini=ini, release=release) as engine, \
                         engine.start(preexec=self.limited(megabytes)) as process:
