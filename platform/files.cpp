@@ -162,6 +162,12 @@ FileReadResult CRandomAccessFile::Open(const std::string& name) {
   return FileReadResult::READ;
 }
 
+std::int64_t CRandomAccessFile::CurrentSize() const {
+  struct stat info {};
+  if (fd_ < 0 || ::fstat(fd_, &info) != 0) return -1;
+  return static_cast<std::int64_t>(info.st_size);
+}
+
 void CRandomAccessFile::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;

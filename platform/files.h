@@ -86,6 +86,9 @@ class CRandomAccessFile {
   void Close();
   // The size when opened.
   std::uint64_t Size() const { return size_; }
+  // The size now, which tells a file cut short since it was opened from one
+  // that fails to read; -1 when it cannot be told.
+  std::int64_t CurrentSize() const;
   // Exactly `size` bytes from `offset`: false when the file holds fewer
   // there or a read fails.
   bool ReadAt(std::uint64_t offset, void* buffer, std::size_t size);

@@ -36,6 +36,9 @@ struct CTableFile {
   // Opened on the first read; closed by InitTablebaseCache and
   // CloseTablebaseFiles.
   std::unique_ptr<platform::CRandomAccessFile> stream;
+  // A line about a fault of the file has been logged since it was
+  // registered.
+  bool reported = false;
 };
 
 struct CCachedBlock {
@@ -59,14 +62,32 @@ CAccess& Access() {
 }
 
 // What became of a file tried at registration.
-enum class Registration { REGISTERED, ABSENT, WRONG_SIZE, DAMAGED, INDEX_TOO_LARGE, NO_MEMORY };
+enum class Registration {
+  REGISTERED,
+  ABSENT,
+  NOT_REGULAR,
+  CANNOT_OPEN,
+  WRONG_SIZE,
+  DAMAGED,
+  INDEX_TOO_LARGE,
+  NO_MEMORY
+};
 
 // Block index entries read and checked per piece.
 constexpr std::size_t INDEX_ENTRIES_PER_READ = 4096;
 
+// A name that cannot be opened is absent only when nothing is there (a
+// link to nowhere counts as nothing); a file that is there gets a line.
+Registration Unopened(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::exists(path, error) ? Registration::CANNOT_OPEN : Registration::ABSENT;
+}
+
 Registration RegisterRaw(const std::string& path, TableIndex positions, CTableFile& file) {
   std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return Registration::ABSENT;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (!std::filesystem::exists(status)) return Registration::ABSENT;
+  if (!std::filesystem::is_regular_file(status)) return Registration::NOT_REGULAR;
   const std::uint64_t size = std::filesystem::file_size(path, error);
   if (error) return Registration::ABSENT;
   if (size != std::uint64_t{positions} * 2) return Registration::WRONG_SIZE;
@@ -86,7 +107,14 @@ Registration RegisterRaw(const std::string& path, TableIndex positions, CTableFi
 Registration RegisterCompressed(const std::string& path, TableIndex positions, CTableFile& file,
                                 std::uint64_t& indexMemory) {
   platform::CRandomAccessFile stream;
-  if (stream.Open(path) != platform::FileReadResult::READ) return Registration::ABSENT;
+  switch (stream.Open(path)) {
+    case platform::FileReadResult::READ:
+      break;
+    case platform::FileReadResult::NOT_REGULAR:
+      return Registration::NOT_REGULAR;
+    default:
+      return Unopened(path);
+  }
   const std::uint64_t fileSize = stream.Size();
   if (fileSize < COMPRESSED_HEADER_SIZE) return Registration::DAMAGED;
   std::uint8_t header[COMPRESSED_HEADER_SIZE];
@@ -147,6 +175,12 @@ Registration RegisterCompressed(const std::string& path, TableIndex positions, C
 void LogUnusedFile(const std::string& path, Registration why, std::uint64_t indexMemory) {
   std::string reason;
   switch (why) {
+    case Registration::NOT_REGULAR:
+      reason = "is not a regular file";
+      break;
+    case Registration::CANNOT_OPEN:
+      reason = "cannot be opened";
+      break;
     case Registration::WRONG_SIZE:
       reason = "has the wrong size";
       break;
@@ -230,9 +264,34 @@ bool OpenTableFile(CAccess& access, int tableId, CTableFile& file) {
   return false;
 }
 
+// Logs one line about a fault of the file the first time one shows; a file
+// that fails at every probe must not fill the log. A line there is no
+// memory for is left out.
+void ReportFault(CTableFile& file, const std::string& what) {
+  if (file.reported) return;
+  file.reported = true;
+  try {
+    LogLine("The table file " + file.path + " " + what, LOG_OUTPUT);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+// Reads `size` bytes at `offset` of an open file, or says why not in the log.
+bool ReadBlockBytes(CTableFile& file, std::uint64_t offset, std::uint8_t* buffer, std::size_t size) {
+  if (size == 0 || file.stream->ReadAt(offset, buffer, size)) return true;
+  const std::int64_t now = file.stream->CurrentSize();
+  if (now >= 0 && static_cast<std::uint64_t>(now) < offset + size)
+    ReportFault(file, "has been cut short since start-up; the positions past its end are left to the search.");
+  else
+    ReportFault(file, "cannot be read; the positions it cannot give are left to the search.");
+  return false;
+}
+
 // The values of a block of an open file, from the cache or read (and for
 // the compressed form decoded and checked); null when the block cannot be
-// read or is damaged (nothing is cached then).
+// read or is damaged (nothing is cached then, and the file is named in the
+// log once). A block there is no memory for is null too, without a line:
+// memory may come back, so the file stays in use.
 const std::vector<std::int16_t>* LoadBlock(CAccess& access, CTableFile& file, std::uint64_t fileKey,
                                            std::uint32_t block) {
   const std::uint64_t key = (fileKey << 32) | block;
@@ -240,31 +299,42 @@ const std::vector<std::int16_t>* LoadBlock(CAccess& access, CTableFile& file, st
     access.cache.splice(access.cache.begin(), access.cache, found->second);
     return &found->second->values;
   }
-  platform::CRandomAccessFile* stream = file.stream.get();
   const std::uint64_t first = std::uint64_t{block} * file.valuesPerBlock;
-  std::vector<std::int16_t> values(
-      static_cast<std::size_t>(std::min<std::uint64_t>(file.valuesPerBlock, file.valueCount - first)));
-  if (file.compressed) {
-    const CBlockEntry& entry = file.blocks[block];
-    std::vector<std::uint8_t> packed(entry.size);
-    if (!packed.empty() && !stream->ReadAt(entry.offset, packed.data(), packed.size())) return nullptr;
-    if (!DecompressBlock(packed, values) || ChecksumValues(values) != entry.checksum) return nullptr;
-  } else {
-    std::vector<std::uint8_t> bytes(values.size() * 2);
-    if (!stream->ReadAt(first * 2, bytes.data(), bytes.size())) return nullptr;
-    for (std::size_t i = 0; i < values.size(); ++i) values[i] = ReadLe16(&bytes[2 * i]);
-  }
+  try {
+    std::vector<std::int16_t> values(
+        static_cast<std::size_t>(std::min<std::uint64_t>(file.valuesPerBlock, file.valueCount - first)));
+    if (file.compressed) {
+      const CBlockEntry& entry = file.blocks[block];
+      std::vector<std::uint8_t> packed(entry.size);
+      if (!ReadBlockBytes(file, entry.offset, packed.data(), packed.size())) return nullptr;
+      if (!DecompressBlock(packed, values) || ChecksumValues(values) != entry.checksum) {
+        ReportFault(file, "has a damaged block; the positions of its damaged blocks are left to the search.");
+        return nullptr;
+      }
+    } else {
+      std::vector<std::uint8_t> bytes(values.size() * 2);
+      if (!ReadBlockBytes(file, first * 2, bytes.data(), bytes.size())) return nullptr;
+      for (std::size_t i = 0; i < values.size(); ++i) values[i] = ReadLe16(&bytes[2 * i]);
+    }
 
-  const std::size_t bytes = values.size() * sizeof(std::int16_t);
-  while (!access.cache.empty() && access.cacheUsed + bytes > access.cacheBudget) {
-    access.cacheUsed -= access.cache.back().values.size() * sizeof(std::int16_t);
-    access.cacheIndex.erase(access.cache.back().key);
-    access.cache.pop_back();
+    const std::size_t bytes = values.size() * sizeof(std::int16_t);
+    while (!access.cache.empty() && access.cacheUsed + bytes > access.cacheBudget) {
+      access.cacheUsed -= access.cache.back().values.size() * sizeof(std::int16_t);
+      access.cacheIndex.erase(access.cache.back().key);
+      access.cache.pop_back();
+    }
+    access.cache.push_front(CCachedBlock{key, std::move(values)});
+    try {
+      access.cacheIndex[key] = access.cache.begin();
+    } catch (const std::bad_alloc&) {
+      access.cache.pop_front();  // a block the index cannot find must not stay
+      throw;
+    }
+    access.cacheUsed += bytes;
+    return &access.cache.front().values;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
   }
-  access.cache.push_front(CCachedBlock{key, std::move(values)});
-  access.cacheIndex[key] = access.cache.begin();
-  access.cacheUsed += bytes;
-  return &access.cache.front().values;
 }
 
 }  // namespace
@@ -335,6 +405,12 @@ int ProbeTableByIndex(int tableId, TableIndex index, int sideIndex) {
   const std::vector<std::int16_t>* values = LoadBlock(access, *file, fileKey, block);
   if (values == nullptr) return TB_NOT_FOUND;
   return (*values)[index % file->valuesPerBlock];
+}
+
+void ReportTableFile(int tableId, int sideIndex, const std::string& what) {
+  CAccess& access = Access();
+  std::lock_guard lock(access.mutex);
+  if (CTableFile* file = FileFor(access, tableId, sideIndex)) ReportFault(*file, what);
 }
 
 void CloseTablebaseFiles() {

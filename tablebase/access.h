@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "tablebase/index_blocks.h"
@@ -29,10 +30,11 @@ inline constexpr std::uint64_t MAX_BLOCK_INDEX_BYTES = std::uint64_t{64} << 20;
 // the directories of a ';'-separated list (empty entries are skipped): the
 // raw "<dir>/<name>.nbw" / ".nbb" when its size is exactly two bytes per
 // position, else the compressed form with ".emd" appended when its header
-// and block index are sound. A file that is there but not used (the wrong
-// size, damage, a block index beyond MAX_BLOCK_INDEX_BYTES or beyond the
-// memory there is) gets one log line. Earlier registrations are dropped
-// first.
+// and block index are sound. A file that is there but not used (not a
+// regular file, one that cannot be opened, the wrong size, damage, a block
+// index beyond MAX_BLOCK_INDEX_BYTES or beyond the memory there is) gets
+// one log line naming it with its directory; a name with nothing behind it
+// gets none. Earlier registrations are dropped first.
 // Returns the largest number of men (kings included) of the tables
 // registered; 0 when none.
 int InitTablebaseFiles(std::string_view directoryList);
@@ -49,11 +51,19 @@ TableIndex ComputeTableIndex(int tableId, const CProbeView& whiteView, const CPr
                              int epSquare, bool invert);
 // sideIndex 0 = white to move, 1 = black. The stored value, or TB_NOT_FOUND
 // when the table or side is not registered, the index is at or past the
-// table's size, or the file cannot be read or fails its checksum.
+// table's size, the file cannot be read or fails its checksum, or there is
+// no memory for the block just now.
 // A file is opened at its first read, without waiting, and read only when
 // it is a regular file: one that has gone or become something else (a
 // FIFO) by then drops the whole table's registration, with one log line.
+// A file cut short since, or one that fails to read or holds a damaged
+// block, stays registered for the values it can still give and is named in
+// the log once.
 int ProbeTableByIndex(int tableId, TableIndex index, int sideIndex);
+// Logs "The table file <path> <what>" about the file that answers for the
+// table and side (sideIndex as above), unless a line about a fault of that
+// file has been logged since it was registered.
+void ReportTableFile(int tableId, int sideIndex, const std::string& what);
 // Closes every table file and drops every registration and cached block.
 void CloseTablebaseFiles();
 

@@ -1,10 +1,8 @@
 #include "tablebase/probe.h"
 
-#include <atomic>
 #include <string>
 
 #include "core/bitboard.h"
-#include "core/log.h"
 #include "tablebase/access.h"
 #include "tablebase/table_descriptor.h"
 
@@ -43,28 +41,13 @@ TableIndex ComputeProbeIndex(const CTablebaseProbe& probe) {
                            probe.swapped);
 }
 
-namespace {
-
-// One flag per table and side to move: its first impossible value is logged.
-std::atomic<bool> g_impossibleValueLogged[TABLE_COUNT + 1][2];
-
-void ReportImpossibleValue(int tableId, bool side) {
-  if (tableId < 1 || tableId > TABLE_COUNT) return;
-  if (g_impossibleValueLogged[tableId][side ? 0 : 1].exchange(true)) return;
-  const std::string file = std::string(GetTableDescriptor(tableId)->name) + (side ? ".nbw" : ".nbb");
-  LogLine("The table file " + file + " holds values no table can hold; those positions are left to the search.",
-          LOG_OUTPUT);
-}
-
-}  // namespace
-
 bool ProbeTableScore(int tableId, TableIndex index, bool side, int& score) {
   const int value = ProbeTableByIndex(tableId, index, side ? 0 : 1);
   if (value == TB_NOT_FOUND) return false;
   if (!IsPossibleTableValue(value)) {
     // A damaged file of the right size: its values would become scores
     // beyond any mate, or wins scored as losses.
-    ReportImpossibleValue(tableId, side);
+    ReportTableFile(tableId, side ? 0 : 1, "holds values no table can hold; those positions are left to the search.");
     return false;
   }
   score = ConvertTablebaseValue(value);
@@ -93,8 +76,5 @@ int RegisterTablebaseDirectories(const std::string& directoryList) {
       list.resize(last == std::string::npos ? 0 : last);
     }
   }
-  // A new registration may hold other files: each gets its own report.
-  for (auto& sides : g_impossibleValueLogged)
-    for (std::atomic<bool>& logged : sides) logged = false;
   return InitTablebaseFiles(list);
 }

@@ -63,8 +63,8 @@ TableIndex ComputeProbeIndex(const CTablebaseProbe& probe);
 bool ProbeTablebase(const CPosition& position, int& score);
 // Reads and converts one stored value; the score is from the point of view
 // of the table's white side. A value no table can hold reads as not
-// available (false), so the search decides; the first one of each table
-// and side is logged.
+// available (false), so the search decides; the file that holds it is
+// named in the log once.
 bool ProbeTableScore(int tableId, TableIndex index, bool side, int& score);
 
 // Registers the tables in a ';'-separated directory list and returns the

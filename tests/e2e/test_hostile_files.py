@@ -1,11 +1,12 @@
 """Files that could stop, stall or kill the program, through the real
 programs: inputs and books far larger than memory, a table header that asks
-for more memory than there is, FIFOs without a reader or with one that goes
-away, a log that is a FIFO, table files that turn into FIFOs while the
-program runs, a closed standard output, and save targets whose other names,
-owner and leftovers a save must not break, also when a save cannot finish (a
-file size limit) or the directory refuses new files. After each the program
-still answers "ping" and ends with exit code 0 at "quit".
+for more memory than there is, table files that are a FIFO or a directory
+from the start, FIFOs without a reader or with one that goes away, a log
+that is a FIFO, table files that turn into FIFOs while the program runs, a
+closed standard output, and save targets whose other names, owner and
+leftovers a save must not break, also when a save cannot finish (a file size
+limit) or the directory refuses new files. After each the program still
+answers "ping" and ends with exit code 0 at "quit".
 
 Every file, FIFO and link lives in the run's scratch directory; the huge
 files are sparse and cost no disk, all but the 200 MB game file that
@@ -329,6 +330,19 @@ def prepare_crafted_table(engine):
         f.truncate(24 + 16 * CRAFTED_COUNT + 1000)
 
 
+def prepare_tables_that_are_no_files(engine):
+    os.mkdir(engine.path("tables"))
+    os.mkfifo(os.path.join(engine.path("tables"), "kqk.nbw"))
+    os.mkdir(os.path.join(engine.path("tables"), "krk.nbb.emd"))
+
+
+def check_tables_that_are_no_files(test, engine, result, release):
+    texts = log_texts(engine)
+    named = sorted(t for t in texts if "tables/" in t)
+    test.assertEqual(named, ["The table file tables/kqk.nbw is not a regular file; it is not used.",
+                             "The table file tables/krk.nbb.emd is not a regular file; it is not used."], texts)
+
+
 def prepare_fifo(engine, link=False):
     os.mkfifo(engine.path("fifo"))
     if link:
@@ -426,6 +440,8 @@ CASES = [
     Case("huge Orvex.ini through a link", ALL, prepare_huge_configuration, "", check_huge_configuration),
     Case("table header asking for a 45 GB block index", ALL, prepare_crafted_table, "", check_crafted_table,
          ini=INI + "nalimov_database=tables\n"),
+    Case("table files that are a FIFO and a directory at start-up", ALL, prepare_tables_that_are_no_files, "",
+         check_tables_that_are_no_files, ini=INI + "nalimov_database=tables\n"),
     Case("book into a FIFO without a reader", ALL, prepare_fifo, "create_opening_book games.txt fifo",
          expect_line("Error while creating the file fifo.")),
     Case("book into a link to a FIFO without a reader", ALL, lambda e: prepare_fifo(e, link=True),

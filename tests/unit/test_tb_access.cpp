@@ -3,13 +3,22 @@
 // wrong value for anything damaged, short or out of range.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "core/log.h"
 #include "tablebase/access.h"
 #include "tablebase/table_codec.h"
 #include "tablebase/table_descriptor.h"
@@ -38,10 +47,83 @@ std::vector<std::int16_t> SampleValues(std::size_t count, unsigned seed) {
   return values;
 }
 
+// A sanitizer's allocator ends the program where the plain one fails an
+// allocation.
+constexpr bool SanitizedBuild() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  return true;
+#else
+  return false;
+#endif
+#else
+  return false;
+#endif
+}
+
+// Grows the stack while it still may: under the address-space limit below a
+// stack that has to grow would end the process.
+[[gnu::noinline]] void GrowStack() {
+  volatile char pad[512 * 1024];
+  for (std::size_t i = 0; i < sizeof pad; i += 1024) pad[i] = 0;
+}
+
+// Memory as short as under a tight address-space limit, made the same on
+// every machine: the process may map nothing more, and every free piece of
+// its heap that could hold 4 KiB is taken, so that the next allocation of
+// more fails. End gives everything back.
+class CMemoryShortage {
+ public:
+  void Start() {
+    GrowStack();
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    ::getrlimit(RLIMIT_AS, &saved_);
+    rlimit tight = saved_;
+    tight.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE));
+    ::setrlimit(RLIMIT_AS, &tight);
+    // Chained through their first word: keeping them takes no memory.
+    while (void* piece = std::malloc(4096)) {
+      *static_cast<void**>(piece) = taken_;
+      taken_ = piece;
+    }
+  }
+  void End() {
+    while (taken_ != nullptr) {
+      void* next = *static_cast<void**>(taken_);
+      std::free(taken_);
+      taken_ = next;
+    }
+    ::setrlimit(RLIMIT_AS, &saved_);
+  }
+
+ private:
+  rlimit saved_{};
+  void* taken_ = nullptr;
+};
+
 class TablebaseAccess : public ::testing::Test {
  protected:
   void SetUp() override { InitTablebaseCache(); }
-  void TearDown() override { CloseTablebaseFiles(); }
+  void TearDown() override {
+    CloseTablebaseFiles();
+    g_logFile.Open("");
+  }
+
+  // Logs from now on into a file of the test's own, beside the tables.
+  void StartLog() { g_logFile.Open(scratch_.File("engine.log")); }
+  // The texts of the log's records so far, without kind and time stamp.
+  std::vector<std::string> LoggedTexts() const {
+    std::vector<std::string> texts;
+    std::ifstream log(scratch_.File("engine.log"));
+    for (std::string line; std::getline(log, line);) {
+      const std::size_t stamp = line.find(") ");
+      texts.push_back(stamp == std::string::npos ? line : line.substr(stamp + 2));
+    }
+    return texts;
+  }
 
   // Writes a table side with values that tell every index apart.
   std::vector<std::int16_t> WriteTable(const std::string& dir, const char* name, int side, bool compressed,
@@ -339,6 +421,166 @@ TEST_F(TablebaseAccess, BlockIndexBeyondTheMemoryBoundIsRefused) {
     EXPECT_EQ(ProbeTableByIndex(id, 4097, 0), c.used ? 0 : TB_NOT_FOUND);
     std::filesystem::remove(path);
   }
+}
+
+// A file that is there but not used gets one line at registration that
+// names it with its directory and says why, whatever kind of thing it is,
+// and the other form of the table is still tried; a name with nothing
+// behind it (a link to nowhere) is absent and gets no line. Each case has a
+// directory of its own.
+TEST_F(TablebaseAccess, FileThereButNotUsedIsNamedOnceAtRegistration) {
+  const int kqk = TableIdOf("kqk");
+  const std::string notRegular = "is not a regular file; it is not used.";
+  struct Line {
+    bool compressed;
+    std::string reason;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& dir, const std::string& raw, const std::string& packed)> make;
+    std::vector<Line> lines;
+    bool registered;
+    // The lines hold only for a process that may not read the compressed
+    // file; one that may anyway (root) uses it without a line.
+    bool unlessReadable = false;
+  };
+  const auto fifo = [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path; };
+  const Case cases[] = {
+      {"raw FIFO", [&](auto&, auto& raw, auto&) { fifo(raw); }, {{false, notRegular}}, false},
+      {"raw FIFO beside a compressed file that serves",
+       [&](auto& dir, auto& raw, auto&) {
+         fifo(raw);
+         WriteTable(dir, "kqk", 0, true);
+       },
+       {{false, notRegular}},
+       true},
+      {"raw directory", [](auto&, auto& raw, auto&) { std::filesystem::create_directory(raw); },
+       {{false, notRegular}}, false},
+      {"raw link to a device", [](auto&, auto& raw, auto&) { std::filesystem::create_symlink("/dev/null", raw); },
+       {{false, notRegular}}, false},
+      {"compressed FIFO", [&](auto&, auto&, auto& packed) { fifo(packed); }, {{true, notRegular}}, false},
+      {"compressed directory", [](auto&, auto&, auto& packed) { std::filesystem::create_directory(packed); },
+       {{true, notRegular}}, false},
+      {"both forms FIFOs",
+       [&](auto&, auto& raw, auto& packed) {
+         fifo(raw);
+         fifo(packed);
+       },
+       {{false, notRegular}, {true, notRegular}},
+       false},
+      {"raw of the wrong size", [](auto&, auto& raw, auto&) { std::ofstream(raw) << "abc"; },
+       {{false, "has the wrong size; it is not used."}}, false},
+      {"links to nowhere",
+       [](auto&, auto& raw, auto& packed) {
+         std::filesystem::create_symlink("missing.nbw", raw);
+         std::filesystem::create_symlink("missing.emd", packed);
+       },
+       {},
+       false},
+      {"compressed file it may not read",
+       [&](auto& dir, auto&, auto& packed) {
+         WriteTable(dir, "kqk", 0, true);
+         std::filesystem::permissions(packed, std::filesystem::perms::none);
+       },
+       {{true, "cannot be opened; it is not used."}},
+       false,
+       true},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const std::string dir = scratch_.File("case" + std::to_string(i));
+    std::filesystem::create_directory(dir);
+    const std::string raw = TableFilePath(dir, "kqk", 0, false);
+    const std::string packed = TableFilePath(dir, "kqk", 0, true);
+    c.make(dir, raw, packed);
+    std::vector<std::string> expected;
+    bool registered = c.registered;
+    if (c.unlessReadable && ::access(packed.c_str(), R_OK) == 0) {
+      registered = true;
+    } else {
+      for (const Line& line : c.lines)
+        expected.push_back("The table file " + (line.compressed ? packed : raw) + " " + line.reason);
+    }
+    std::filesystem::remove(scratch_.File("engine.log"));
+    StartLog();
+    InitTablebaseFiles(dir);
+    EXPECT_EQ(LoggedTexts(), expected);
+    EXPECT_EQ(IsTableRegistered(kqk, true), registered);
+  }
+}
+
+// A file spoilt after registration gets one line at the first read that
+// fails, naming it with its directory and saying why, however often it is
+// read again; every value it can still give is served.
+TEST_F(TablebaseAccess, FileThatFailsAtAReadIsNamedOnce) {
+  const int kqk = TableIdOf("kqk");
+  const std::string cut = "has been cut short since start-up; the positions past its end are left to the search.";
+  // Offset of a block of a compressed file, from its index.
+  const auto blockOffset = [](const std::string& path, int block) {
+    const std::string bytes = ScratchDirectory::Read(path);
+    return ReadLe64(reinterpret_cast<const std::uint8_t*>(bytes.data()) + COMPRESSED_HEADER_SIZE +
+                    std::size_t(block) * BLOCK_ENTRY_SIZE);
+  };
+  struct Case {
+    const char* name;
+    bool compressed;
+    std::function<void(const std::string& path)> spoil;
+    std::function<bool(TableIndex)> reads;
+    std::string reason;
+  };
+  // Raw chunks of 4096 values, compressed blocks of 1000.
+  const Case cases[] = {
+      {"raw cut short", false, [](auto& path) { std::filesystem::resize_file(path, 2 * 5000); },
+       [](TableIndex i) { return i < 4096; }, cut},
+      {"compressed cut short", true,
+       [&](auto& path) { std::filesystem::resize_file(path, blockOffset(path, 20)); },
+       [](TableIndex i) { return i < 20000; }, cut},
+      {"compressed with a damaged block", true, [&](auto& path) { Corrupt(path, blockOffset(path, 3) + 5); },
+       [](TableIndex i) { return i / 1000 != 3; },
+       "has a damaged block; the positions of its damaged blocks are left to the search."},
+  };
+  for (std::size_t n = 0; n < std::size(cases); ++n) {
+    const Case& c = cases[n];
+    SCOPED_TRACE(c.name);
+    const std::string dir = scratch_.File("case" + std::to_string(n));
+    std::filesystem::create_directory(dir);
+    const auto values = WriteTable(dir, "kqk", 0, c.compressed);
+    const std::string path = TableFilePath(dir, "kqk", 0, c.compressed);
+    ASSERT_EQ(InitTablebaseFiles(dir), 3);
+    std::filesystem::remove(scratch_.File("engine.log"));
+    StartLog();
+    c.spoil(path);
+    for (int pass = 0; pass < 2; ++pass)
+      for (TableIndex i = 0; i < values.size(); ++i)
+        ASSERT_EQ(ProbeTableByIndex(kqk, i, 0), c.reads(i) ? values[i] : TB_NOT_FOUND) << i;
+    EXPECT_EQ(LoggedTexts(), std::vector<std::string>{"The table file " + path + " " + c.reason});
+  }
+}
+
+// Short of memory, a block that cannot be held reads as not available for
+// now: nothing escapes the read, nothing is cached, the blocks already
+// cached still serve, and the table serves in full once memory is back. In
+// a process of its own, since the shortage takes in the whole process.
+TEST_F(TablebaseAccess, BlockWithoutMemoryIsNotAvailableForNow) {
+  if (SanitizedBuild()) GTEST_SKIP() << "a sanitizer's allocator ends the program instead of failing";
+  const int kqk = TableIdOf("kqk");
+  const auto values = WriteTable(scratch_.File(""), "kqk", 0, false);
+  ASSERT_EQ(InitTablebaseFiles(scratch_.File("")), 3);
+  ASSERT_EQ(ProbeTableByIndex(kqk, 0, 0), values[0]);  // opens the file, caches the first chunk
+  const TableIndex far = 5 * DEFAULT_VALUES_PER_BLOCK + 7;
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        CMemoryShortage shortage;
+        shortage.Start();
+        const int whileShort = ProbeTableByIndex(kqk, far, 0);
+        const int cached = ProbeTableByIndex(kqk, 1, 0);
+        shortage.End();
+        const int later = ProbeTableByIndex(kqk, far, 0);
+        std::_Exit(whileShort != TB_NOT_FOUND ? 1 : cached != values[1] ? 2 : later != values[far] ? 3 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -237,7 +237,9 @@ TEST_F(TablebaseRootChoice, NoDecisionWithoutMovesTablesOrReadableValues) {
 
 // A raw file of the right size full of values no table holds (as random
 // bytes are, nearly all of them): nothing of it becomes a score, the root
-// decides nothing, and each file is reported once however often it is read.
+// decides nothing, and each file is reported once however often it is read,
+// by its name with its directory. The one compressed file of a table with
+// the same men on both sides serves both sides and is reported once.
 TEST_F(TablebaseRootChoice, ImpossibleValuesAreLeftToTheSearch) {
   const std::string logPath = scratch_.File("engine.log");
   g_logFile.Open(logPath);
@@ -253,7 +255,15 @@ TEST_F(TablebaseRootChoice, ImpossibleValuesAreLeftToTheSearch) {
     std::ofstream(TableFilePath(scratch_.File(""), "kqk", side, false), std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(values.data()), static_cast<std::streamsize>(values.size() * 2));
   }
-  ASSERT_EQ(SetUpTablebasePaths(scratch_.File("")), 3);
+  const int queens[10] = {0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const CTableDescriptor& kqkq = *GetTableDescriptor(GetTableId(queens));
+  ASSERT_EQ(std::string(kqkq.name), "kqkq");
+  std::vector<std::int16_t> kqkqValues(kqkq.positions[0]);
+  for (std::int16_t& value : kqkqValues) {
+    do value = static_cast<std::int16_t>(random()); while (IsPossibleTableValue(value) || value == TB_NOT_FOUND);
+  }
+  ASSERT_TRUE(WriteCompressedTableFile(TableFilePath(scratch_.File(""), "kqkq", 0, true), kqkqValues));
+  ASSERT_EQ(SetUpTablebasePaths(scratch_.File("")), 4);
 
   std::string output;
   for (const char* fen : {"k7/8/1K6/8/8/8/8/2Q5 w - -", "2q5/8/8/8/8/1k6/8/K7 b - -", "k7/8/1K6/8/8/8/8/2Q5 b - -"}) {
@@ -265,6 +275,12 @@ TEST_F(TablebaseRootChoice, ImpossibleValuesAreLeftToTheSearch) {
     EXPECT_TRUE(Choose(output).IsNull());
     EXPECT_EQ(output, "Error in Nalimov's databases.\n");
   }
+  for (const char* fen : {"k7/8/1K6/8/8/8/8/2Q2q2 w - -", "k7/8/1K6/8/8/8/8/2Q2q2 b - -"}) {
+    SCOPED_TRACE(fen);
+    game_ = tbtest::PositionFromFen(fen);
+    int score = 1234;
+    EXPECT_FALSE(ProbeTablebase(*game_, score));
+  }
   // Another table of the same directory still serves.
   ASSERT_EQ(Start("k7/8/1K6/8/8/8/8/2R5 w - -"), 3);
   EXPECT_GT(Probe(), 19999);
@@ -273,11 +289,42 @@ TEST_F(TablebaseRootChoice, ImpossibleValuesAreLeftToTheSearch) {
   std::ifstream log(logPath);
   std::vector<std::string> reports;
   for (std::string line; std::getline(log, line);) {
-    if (line.find("holds values no table can hold") != std::string::npos) reports.push_back(line);
+    if (line.find("holds values no table can hold") != std::string::npos)
+      reports.push_back(line.substr(line.find(") ") + 2));
   }
-  ASSERT_EQ(reports.size(), 2u);
-  EXPECT_NE(reports[0].find("kqk.nbw"), std::string::npos) << reports[0];
-  EXPECT_NE(reports[1].find("kqk.nbb"), std::string::npos) << reports[1];
+  const std::string tail = " holds values no table can hold; those positions are left to the search.";
+  const std::vector<std::string> expected = {
+      "The table file " + TableFilePath(scratch_.File(""), "kqk", 0, false) + tail,
+      "The table file " + TableFilePath(scratch_.File(""), "kqk", 1, false) + tail,
+      "The table file " + TableFilePath(scratch_.File(""), "kqkq", 0, true) + tail,
+  };
+  EXPECT_EQ(reports, expected);
+}
+
+// A raw file cut short after start-up: the root gives up with its error
+// line, and the log names the file before it, once however often it fails.
+TEST_F(TablebaseRootChoice, FileCutShortIsNamedBeforeTheRootGivesUp) {
+  const std::string logPath = scratch_.File("engine.log");
+  g_logFile.Open(logPath);
+  const std::string path = TableFilePath(scratch_.File(""), "kqk", 1, false);
+  std::filesystem::resize_file(path, 100);
+  std::string output;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    ASSERT_EQ(Start("k7/8/1K6/8/8/8/8/2Q5 w - -", true), 3);
+    EXPECT_TRUE(Choose(output).IsNull());
+    EXPECT_EQ(output, "Error in Nalimov's databases.\n");
+  }
+  g_logFile.Open("");
+  std::ifstream log(logPath);
+  std::vector<std::string> texts;
+  for (std::string line; std::getline(log, line);) texts.push_back(line.substr(line.find(") ") + 2));
+  const std::vector<std::string> expected = {
+      "The table file " + path +
+          " has been cut short since start-up; the positions past its end are left to the search.",
+      "Error in Nalimov's databases.",
+      "Error in Nalimov's databases.",
+  };
+  EXPECT_EQ(texts, expected);
 }
 
 // The two ranges the format gives and nothing between or beyond them.
