@@ -1,5 +1,6 @@
 // orvex-make-book IN OUT: builds an opening book from games written one per
-// line in SAN, exactly as the engine command "create_opening_book" does.
+// line in SAN, exactly as the engine command "create_opening_book" does;
+// -h or --help prints the usage and makes nothing.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -8,10 +9,18 @@
 #include "core/tables.h"
 #include "driver/book.h"
 #include "driver/book_creation.h"
+#include "tools/tool_options.h"
+
+namespace {
+constexpr const char* USAGE = "usage: orvex-make-book GAMES.txt BOOK.bk\n";
+}
 
 int main(int argc, char** argv) {
+  if (const int status = tooloptions::AnswerOptions(argc, argv, "orvex-make-book", USAGE); status >= 0) {
+    return status;
+  }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: orvex-make-book GAMES.txt BOOK.bk\n");
+    std::fputs(USAGE, stderr);
     return 2;
   }
   InitTables();

@@ -2,17 +2,26 @@
 // kpk) and writes each in both file forms into DIR, for trying the engine's
 // tablebase code without outside table files. One line per table on
 // standard output; exit status 2 with a message on standard error for a
-// bad argument, 1 when solving or writing fails.
+// bad argument, 1 when solving or writing fails; -h or --help prints the
+// usage and makes nothing.
 #include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "core/tables.h"
 #include "tools/tb_solver.h"
+#include "tools/tool_options.h"
+
+namespace {
+constexpr const char* USAGE = "usage: orvex-make-tables DIR\n";
+}
 
 int main(int argc, char** argv) {
+  if (const int status = tooloptions::AnswerOptions(argc, argv, "orvex-make-tables", USAGE); status >= 0) {
+    return status;
+  }
   if (argc != 2 || std::string(argv[1]).empty()) {
-    std::cerr << "usage: orvex-make-tables DIR\n";
+    std::cerr << USAGE;
     return 2;
   }
   const std::string dir = argv[1];

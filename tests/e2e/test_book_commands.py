@@ -1,14 +1,19 @@
-"""Opening books through the programs: the two build commands and a book
-file that cannot be trusted."""
+"""Opening books through the programs: the two build commands, the
+orvex-make-book tool and a book file that cannot be trusted."""
 
 import os
 import re
 import struct
+import subprocess
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from orvex_harness import EngineRun, built_releases, parse_log  # noqa: E402
+from orvex_harness import BIN_DIR, EngineRun, built_releases, parse_log  # noqa: E402
+
+MAKE_BOOK = os.path.join(BIN_DIR, "orvex-make-book")
+MAKE_BOOK_USAGE = "usage: orvex-make-book GAMES.txt BOOK.bk"
 
 BUILD_TAIL = [
     "The unused entries have been removed.",
@@ -114,6 +119,36 @@ class BookCommandsTest(unittest.TestCase):
             result = engine.run("xboard\npost\nnew\ngo\nquit\n")
             self.assertIn("move d2d4", result.lines)
             self.assertFalse(any("Book moves:" in line for line in result.lines))
+
+
+class MakeBookToolTest(unittest.TestCase):
+
+    def test_options_make_nothing(self):
+        # (arguments, exit status, the stream that carries the usage, the
+        # files made beside games.txt); the first row shows that the same
+        # arguments without an option make a book.
+        cases = [
+            (["games.txt", "out.bk"], 0, None, ["out.bk"]),
+            (["games.txt", "--help"], 0, "stdout", []),
+            (["-h"], 0, "stdout", []),
+            (["--help", "games.txt", "out.bk"], 0, "stdout", []),
+            (["games.txt", "-o"], 2, "stderr", []),
+            (["--games=games.txt", "out.bk"], 2, "stderr", []),
+        ]
+        for args, status, stream, made in cases:
+            with self.subTest(args=args), tempfile.TemporaryDirectory() as scratch:
+                with open(os.path.join(scratch, "games.txt"), "w") as f:
+                    f.write("e4 e5\n" * 3)
+                result = subprocess.run([MAKE_BOOK, *args], cwd=scratch, capture_output=True, text=True,
+                                        timeout=60)
+                self.assertEqual(result.returncode, status, result)
+                if stream is None:
+                    self.assertIn("positions in out.bk", result.stdout)
+                else:
+                    other = "stdout" if stream == "stderr" else "stderr"
+                    self.assertIn(MAKE_BOOK_USAGE, getattr(result, stream))
+                    self.assertEqual(getattr(result, other), "")
+                self.assertEqual(sorted(os.listdir(scratch)), sorted(["games.txt"] + made))
 
 
 if __name__ == "__main__":

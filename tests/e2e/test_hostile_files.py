@@ -316,6 +316,19 @@ def prepare_unwritable_directory(engine):
     os.chmod(engine.path("game.pgn"), 0o644)
 
 
+def run_a_copy_of_the_program(engine):
+    """The build tree may lie where another user cannot go (a clone in a
+    private directory): that user runs a copy of the program, kept in the
+    scratch directory, which the case has made sure it can reach."""
+    directory = engine.path("program")
+    os.mkdir(directory)
+    os.chmod(directory, 0o755)
+    copy = os.path.join(directory, os.path.basename(engine.program))
+    shutil.copyfile(engine.program, copy)
+    os.chmod(copy, 0o755)
+    engine.program = copy
+
+
 def prepare_huge_configuration(engine):
     sparse(engine, "huge.ini")
     os.remove(engine.path("Orvex.ini"))
@@ -502,6 +515,8 @@ class HostileFilesTest(unittest.TestCase):
                 with self.subTest(case=case.name, release=release), \
                         EngineRun(ini=case.ini, release=release) as engine:
                     finish: Optional[Callable] = case.prepare(engine)
+                    if case.user is not None:
+                        run_a_copy_of_the_program(engine)
                     commands = (case.commands + "\n" if case.commands else "") + "ping 9\nquit\n"
                     result = engine.run(commands, timeout=case.timeout, preexec=case.preexec())
                     if finish:

@@ -9,6 +9,7 @@ import unittest
 from orvex_harness import BIN_DIR, EngineRun, parse_log
 
 TOOL = os.path.join(BIN_DIR, "orvex-make-tables")
+USAGE = "usage: orvex-make-tables DIR"
 # Solving the tables takes a minute in a sanitizer build on a busy machine:
 # the limit only catches a hang.
 SOLVE_TIMEOUT = 1500
@@ -67,12 +68,28 @@ class MakeTablesTest(unittest.TestCase):
         # The log holds the text without the xboard prefix.
         self.assertIn(") " + choice[0][len("0 20032 0 0 "):] + "\n", log)
 
-    def test_bad_arguments(self):
-        for args in ([], [""], ["a", "b"]):
-            result = subprocess.run([TOOL, *args], capture_output=True, text=True, timeout=60)
-            self.assertEqual(result.returncode, 2, args)
-            self.assertEqual(result.stdout, "", args)
-            self.assertTrue(result.stderr.strip(), args)
+    def test_bad_arguments_and_options_make_nothing(self):
+        # (arguments, exit status, the stream that carries the usage); run
+        # in an empty directory, which must stay empty.
+        cases = [
+            ([], 2, "stderr"),
+            ([""], 2, "stderr"),
+            (["a", "b"], 2, "stderr"),
+            (["--help"], 0, "stdout"),
+            (["-h"], 0, "stdout"),
+            (["tables", "--help"], 0, "stdout"),
+            (["-x"], 2, "stderr"),
+            (["--directory=tables"], 2, "stderr"),
+            (["tables", "-v"], 2, "stderr"),
+        ]
+        for args, status, stream in cases:
+            with self.subTest(args=args), tempfile.TemporaryDirectory() as scratch:
+                result = subprocess.run([TOOL, *args], cwd=scratch, capture_output=True, text=True, timeout=60)
+                self.assertEqual(result.returncode, status, result)
+                other = "stdout" if stream == "stderr" else "stderr"
+                self.assertIn(USAGE, getattr(result, stream))
+                self.assertEqual(getattr(result, other), "")
+                self.assertEqual(os.listdir(scratch), [])
         with tempfile.NamedTemporaryFile() as not_a_directory:
             result = subprocess.run([TOOL, not_a_directory.name], capture_output=True, text=True, timeout=60)
             self.assertEqual(result.returncode, 2)

@@ -16,9 +16,15 @@ class ScratchDirectory {
  public:
   ScratchDirectory() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = std::filesystem::path(::testing::TempDir()) /
-            (std::string("orvex-") + info->test_suite_name() + "-" + info->name() + "-" +
-             std::to_string(::getpid()));
+    std::string name = std::string("orvex-") + info->test_suite_name() + "-" + info->name() + "-" +
+                       std::to_string(::getpid());
+    // A parameterized test's names hold '/': kept, they would leave a
+    // parent directory behind in the shared temporary directory, owned by
+    // whoever ran first, which stops every other user's run.
+    for (char& c : name) {
+      if (c == '/') c = '_';
+    }
+    path_ = std::filesystem::path(::testing::TempDir()) / name;
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
