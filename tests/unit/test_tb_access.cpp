@@ -578,6 +578,10 @@ TEST_F(TablebaseAccess, BlockWithoutMemoryIsNotAvailableForNow) {
         const int cached = ProbeTableByIndex(kqk, 1, 0);
         shortage.End();
         const int later = ProbeTableByIndex(kqk, far, 0);
+        // The child runs the test afresh in a scratch directory of its own,
+        // which no destructor removes after _Exit.
+        std::error_code ignored;
+        std::filesystem::remove_all(scratch_.File(""), ignored);
         std::_Exit(whileShort != TB_NOT_FOUND ? 1 : cached != values[1] ? 2 : later != values[far] ? 3 : 0);
       },
       ::testing::ExitedWithCode(0), "");
