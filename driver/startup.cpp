@@ -89,7 +89,11 @@ std::size_t RoomForThreads(int threads) {
   return MAIN_THREAD_BYTES + static_cast<std::size_t>(threads) * (platform::NewThreadStackBytes() + THREAD_OWN_BYTES);
 }
 
-void AllocateConfiguredHashTables() {
+// Allocates the tables while `room` is held back; false, with nothing
+// allocated, when that room cannot be had.
+bool AllocateHashTablesLeaving(std::size_t room) {
+  const platform::CAddressSpaceReserve held(room);
+  if (!held.Held()) return false;
   if constexpr (HASH_SIZES_IN_MEGABYTES) {
     InitHashTables(g_configuration.GetInt(KEY_TRANSP_SIZE, DEFAULT_TRANSP_SIZE),
                    g_configuration.GetInt(KEY_PAWNS_SIZE, DEFAULT_PAWNS_SIZE));
@@ -97,6 +101,7 @@ void AllocateConfiguredHashTables() {
     InitHashTablesByEntries(g_configuration.GetInt(KEY_TRANSP_SIZE, DEFAULT_TRANSP_SIZE),
                             g_configuration.GetInt(KEY_PAWNS_SIZE, DEFAULT_PAWNS_SIZE));
   }
+  return true;
 }
 
 }  // namespace
@@ -113,14 +118,9 @@ bool InitHashTablesFromConfiguration() {
   // the main thread's search needs.
   const int extraSearchThreads =
       HAS_PARALLEL_ROOT ? std::clamp(ConfiguredNumberOfProcessors() - 1, 0, MAX_EXTRA_ROOT_THREADS) : 0;
-  platform::CAddressSpaceReserve room(RoomForThreads(1 + extraSearchThreads));
-  if (!room.Held()) {
-    g_rootThreadsThatFit = 1;
-    room = platform::CAddressSpaceReserve(RoomForThreads(1));
-  }
-  if (!room.Held()) return false;
-  AllocateConfiguredHashTables();
-  return true;
+  if (AllocateHashTablesLeaving(RoomForThreads(1 + extraSearchThreads))) return true;
+  g_rootThreadsThatFit = 1;
+  return AllocateHashTablesLeaving(RoomForThreads(1));
 }
 
 void PrintBanner() {

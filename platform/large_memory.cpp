@@ -4,8 +4,6 @@
 
 #include <sys/mman.h>
 
-#include <utility>
-
 namespace platform {
 namespace {
 
@@ -46,24 +44,8 @@ CAddressSpaceReserve::CAddressSpaceReserve(std::size_t bytes) {
   bytes_ = bytes;
 }
 
-CAddressSpaceReserve::~CAddressSpaceReserve() { Release(); }
-
-CAddressSpaceReserve::CAddressSpaceReserve(CAddressSpaceReserve&& other) noexcept
-    : block_(std::exchange(other.block_, nullptr)), bytes_(std::exchange(other.bytes_, 0)) {}
-
-CAddressSpaceReserve& CAddressSpaceReserve::operator=(CAddressSpaceReserve&& other) noexcept {
-  if (this != &other) {
-    Release();
-    block_ = std::exchange(other.block_, nullptr);
-    bytes_ = std::exchange(other.bytes_, 0);
-  }
-  return *this;
-}
-
-void CAddressSpaceReserve::Release() {
+CAddressSpaceReserve::~CAddressSpaceReserve() {
   if (block_ != nullptr) ::munmap(block_, bytes_);
-  block_ = nullptr;
-  bytes_ = 0;
 }
 
 }  // namespace platform

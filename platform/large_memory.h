@@ -22,15 +22,12 @@ class CAddressSpaceReserve {
  public:
   explicit CAddressSpaceReserve(std::size_t bytes);
   ~CAddressSpaceReserve();
-  CAddressSpaceReserve(CAddressSpaceReserve&& other) noexcept;
-  CAddressSpaceReserve& operator=(CAddressSpaceReserve&& other) noexcept;
   CAddressSpaceReserve(const CAddressSpaceReserve&) = delete;
   CAddressSpaceReserve& operator=(const CAddressSpaceReserve&) = delete;
 
   bool Held() const { return block_ != nullptr; }
 
  private:
-  void Release();
   void* block_ = nullptr;
   std::size_t bytes_ = 0;
 };
