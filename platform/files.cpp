@@ -272,13 +272,31 @@ bool AppendWithoutWaiting(const std::string& name, std::string_view text) {
   const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, NEW_FILE_MODE);
   if (fd < 0) return false;
   struct stat info {};
-  bool written = ::fstat(fd, &info) == 0 && (S_ISREG(info.st_mode) || FitsAtOnce(fd, text.size()));
-  if (written) {
-    written = TransferAll(fd, text.data(), text.size(), 0,
-                          [](int to, const char* bytes, std::size_t size, off_t) { return ::write(to, bytes, size); });
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (!regular && !FitsAtOnce(fd, text.size())) {
+    ::close(fd);
+    return false;
+  }
+  // Where the text starts in a regular file; special files cannot be cut
+  // back.
+  const off_t start = regular ? ::lseek(fd, 0, SEEK_END) : -1;
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t moved = ::write(fd, text.data() + done, text.size() - done);
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved <= 0) break;
+    done += static_cast<std::size_t>(moved);
+  }
+  // A full disk or the file size limit may have taken part of the text: it
+  // is cut off again, so that the file holds whole texts only and the next
+  // one does not run on from the middle of this one. Only while the file
+  // still ends with that part: what another writer has added since stays.
+  if (done < text.size() && done > 0 && start >= 0 &&
+      ::lseek(fd, 0, SEEK_END) == start + static_cast<off_t>(done)) {
+    (void)::ftruncate(fd, start);
   }
   ::close(fd);
-  return written;
+  return done == text.size();
 }
 
 std::size_t LongestFileName(const std::string& directory) {

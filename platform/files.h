@@ -115,7 +115,9 @@ std::FILE* OpenSpecialFileForWriting(const std::string& name);
 // opened, and a FIFO (or any other special file) that cannot take the whole
 // text at once gets none of it, so that its reader never sees half a text
 // (a text longer than PIPE_BUF goes into a FIFO only while it is empty). A
-// regular file takes the whole text.
+// regular file takes the whole text, or, where it has no room for all of it
+// (a full disk, the file size limit), none: the part written is cut off
+// again.
 // False when the text was not written whole.
 bool AppendWithoutWaiting(const std::string& name, std::string_view text);
 

@@ -400,6 +400,27 @@ def check_every_pong_logged(test, engine, result, release):
     test.assertEqual(set(pings), {"ping %d" % i for i in range(3000)} | {"ping 9"})
 
 
+# Reached within the first few hundred pings, wherever a record ends.
+LOG_SIZE_LIMIT = 5000
+
+
+def check_whole_records_under_size_limit(test, engine, result, release):
+    # A record the limit cuts short is taken back whole: the log ends with a
+    # line end, and the next record never runs on from half of one.
+    check_every_pong(test, engine, result, release)
+    text = engine.read("orvex.log")
+    test.assertTrue(text.endswith("\n"), text[-100:])
+    test.assertLessEqual(len(text.encode()), LOG_SIZE_LIMIT)
+    records = parse_log(text)
+    if release in ("8.75", "8.32", "7.51"):
+        test.assertTrue(all(record.stamp is not None for record in records), text[-500:])
+    # From the first line read on, nothing but the pings, the pongs and quit.
+    first = next(i for i, record in enumerate(records) if record.kind != "O")
+    for record in records[first:]:
+        test.assertRegex(record.text, r"^pong \d+$" if record.kind == "O" else r"^(ping \d+|quit)$")
+    test.assertGreater(len(records) - first, 10)
+
+
 def prepare_two_names(engine):
     engine.write("game.pgn", "old\n")
     os.link(engine.path("game.pgn"), engine.path("other.pgn"))
@@ -469,6 +490,8 @@ CASES = [
     Case("log into a FIFO whose reader stops reading", ALL, prepare_stalled_log_reader, MANY_PINGS,
          check_every_pong, ini=LOG_INTO_FIFO),
     Case("a plain log keeps every record", ALL, lambda e: None, MANY_PINGS, check_every_pong_logged),
+    Case("a log over the file size limit", ALL, lambda e: None, MANY_PINGS, check_whole_records_under_size_limit,
+         file_size_limit=LOG_SIZE_LIMIT),
     Case("save onto a file with two names", ALL, prepare_two_names, SAVE, check_two_names),
     Case("save onto another user's private file", ALL, prepare_foreign_owner, SAVE, check_foreign_owner),
     Case("save beside a dangling <name>.new", ALL, prepare_stale_sibling, SAVE, check_stale_sibling),
