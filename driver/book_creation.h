@@ -17,8 +17,9 @@ inline constexpr int BOOK_GAME_PLIES = 40;
 // "WRONG MOVE: " line. `work` is the position the games are replayed on;
 // `book` receives the new contents (the engine passes g_openingBook, so it
 // plays from the new book afterwards). False, with nothing written and the
-// book untouched, when the input file does not exist; false also when the
-// output file cannot be written (the new contents stay in `book`).
+// book untouched, when the input file does not exist or the output names
+// that same file (through any name or link); false also when the output
+// file cannot be written (the new contents stay in `book`).
 bool CreateOpeningBook(CPosition& work, const std::string& in, const std::string& out, COpeningBook& book);
 bool CreateOpeningBook(CPosition& work, const std::string& in, const std::string& out);
 

@@ -165,6 +165,12 @@ void CEngine::AnnotateGame(const std::string& inputFile, const std::string& outp
   std::vector<std::string> words;
   std::vector<CMove> moves;
   try {
+    // The comments would replace the game they are about. Refused before
+    // the game is read, so the game position stays as it was too.
+    if (platform::NamesSameFile(inputFile, outputFile)) {
+      PrintAndLog("Error while creating the file " + outputFile + ": it is the input file.");
+      return;
+    }
     if (!ReplayGameFile(*this, inputFile, words, moves)) return;
   } catch (const std::bad_alloc&) {
     PrintAndLog("Error while opening the file " + inputFile + ".");

@@ -135,4 +135,12 @@ std::size_t LongestFileName(const std::string& directory);
 // False on any failure.
 bool OverwriteFile(int fd, const std::string& text);
 
+// Both names stand for one and the same regular file (one device and
+// inode), whatever names or links lead there: symbolic links are followed.
+// For a command that reads the one and writes the other, which would
+// otherwise destroy its input. A name that does not exist, or that is a
+// directory, device or FIFO, is never the same file as anything: writing
+// it loses no text read from a regular file.
+bool NamesSameFile(const std::string& first, const std::string& second);
+
 }  // namespace platform

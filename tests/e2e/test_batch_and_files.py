@@ -199,9 +199,38 @@ def make_null_device(engine):
         raise unittest.SkipTest("no permission to make a device node")
 
 
+# One games file named in several ways: (case, input name, output name).
+# Only the last row names a file of its own, a copy with the same text,
+# which the command writes as any other output.
+SAME_FILE_CASES = [
+    ("same name", "games.txt", "games.txt"),
+    ("symbolic link as the output", "games.txt", "link.txt"),
+    ("hard link as the output", "games.txt", "hard.txt"),
+    ("symbolic link as the input", "link.txt", "games.txt"),
+    ("a copy as the output", "games.txt", "copy.txt"),
+]
+
+# The same without a log: the older releases would otherwise write one into
+# TEMP, the run's directory, among the files the test lists.
+INI_NO_LOG = INI + "log_file=\n"
+
+# The commands that read one file and write another: (command, games file,
+# the line of a finished output).
+READING_WRITERS = [
+    ("create_opening_book %s %s", b"e4 e5\n" * 3, "The opening book has been created."),
+    ("create_opening_book_old %s %s", b"e2e4e7e5\n" * 3, "The opening book has been created."),
+    ("annotate %s %s 10 0", b"1. e4 e5 2. Nf3 *\n", "Annotate finished."),
+]
+
+
+def read_bytes(engine, name):
+    with open(engine.path(name), "rb") as f:
+        return f.read()
+
+
 class WriteTargetsTest(unittest.TestCase):
-    """save_game and annotate write to what a name stands for without
-    replacing it."""
+    """save_game, annotate and the book commands write to what a name
+    stands for without replacing it, and never over the file they read."""
 
     GAME = "force\ne2e4\ne7e5\n"
 
@@ -243,6 +272,29 @@ class WriteTargetsTest(unittest.TestCase):
             self.assertTrue(os.path.islink(engine.path("link.txt")))
             self.assertIn("Played move: ", engine.read("notes.txt"))
             self.assertEqual(stat.S_IMODE(os.stat(engine.path("notes.txt")).st_mode), 0o640)
+
+    def test_output_that_is_the_input_is_refused(self):
+        for release in built_releases():
+            for command, games, finished in READING_WRITERS:
+                for what, source, target in SAME_FILE_CASES:
+                    with self.subTest(release=release, command=command.split()[0], case=what), \
+                            EngineRun(ini=INI_NO_LOG, release=release,
+                                      files={"games.txt": games, "copy.txt": games}) as engine:
+                        os.symlink("games.txt", engine.path("link.txt"))
+                        os.link(engine.path("games.txt"), engine.path("hard.txt"))
+                        before = sorted(os.listdir(engine.directory))
+                        result = engine.run(command % (source, target) + "\nping 5\nquit\n", timeout=120)
+                        check_clean(self, result)
+                        self.assertIn("pong 5", result.lines)
+                        self.assertEqual(read_bytes(engine, "games.txt"), games)
+                        self.assertEqual(sorted(os.listdir(engine.directory)), before)
+                        if target == "copy.txt":
+                            self.assertIn(finished, result.lines)
+                            self.assertNotEqual(read_bytes(engine, "copy.txt"), games)
+                        else:
+                            self.assertIn("Error while creating the file %s: it is the input file." % target,
+                                          result.lines)
+                            self.assertNotIn(finished, result.lines)
 
 
 class ClockValuesTest(unittest.TestCase):

@@ -150,6 +150,38 @@ class MakeBookToolTest(unittest.TestCase):
                     self.assertEqual(getattr(result, other), "")
                 self.assertEqual(sorted(os.listdir(scratch)), sorted(["games.txt"] + made))
 
+    def test_output_that_is_the_input_is_refused(self):
+        # (case, input name, output name); the last row names a file of its
+        # own with the same text, which becomes the book.
+        cases = [
+            ("same name", "games.txt", "games.txt"),
+            ("symbolic link as the output", "games.txt", "link.txt"),
+            ("hard link as the output", "games.txt", "hard.txt"),
+            ("symbolic link as the input", "link.txt", "games.txt"),
+            ("a copy as the output", "games.txt", "copy.txt"),
+        ]
+        games = b"e4 e5\n" * 3
+        for what, source, target in cases:
+            with self.subTest(what), tempfile.TemporaryDirectory() as scratch:
+                for name in ("games.txt", "copy.txt"):
+                    with open(os.path.join(scratch, name), "wb") as f:
+                        f.write(games)
+                os.symlink("games.txt", os.path.join(scratch, "link.txt"))
+                os.link(os.path.join(scratch, "games.txt"), os.path.join(scratch, "hard.txt"))
+                before = sorted(os.listdir(scratch))
+                result = subprocess.run([MAKE_BOOK, source, target], cwd=scratch, capture_output=True, text=True,
+                                        timeout=60)
+                with open(os.path.join(scratch, "games.txt"), "rb") as f:
+                    self.assertEqual(f.read(), games)
+                self.assertEqual(sorted(os.listdir(scratch)), before)
+                if target == "copy.txt":
+                    self.assertEqual(result.returncode, 0, result)
+                    self.assertIn("2 positions in copy.txt", result.stdout)
+                else:
+                    self.assertEqual(result.returncode, 1, result)
+                    self.assertEqual(result.stdout, "Error while creating the file %s: it is the input file.\n"
+                                     % target)
+
 
 if __name__ == "__main__":
     unittest.main()

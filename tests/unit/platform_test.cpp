@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -70,6 +71,39 @@ TEST(EnvironmentTest, TempDirectory) {
   EXPECT_EQ(platform::TempDirectory() + "/", directory);
   unsetenv("TMPDIR");
   EXPECT_FALSE(platform::TempDirectory().empty());
+}
+
+// One file is told by its device and inode, never by its name or text.
+TEST(NamesSameFileTest, FileThroughEveryKindOfName) {
+  ScratchDirectory scratch;
+  const std::string games = scratch.Write("games.txt", "e4 e5\n");
+  const std::string copy = scratch.Write("copy.txt", "e4 e5\n");
+  ASSERT_EQ(::symlink("games.txt", scratch.File("link.txt").c_str()), 0);
+  ASSERT_EQ(::symlink("absent.txt", scratch.File("dangling.txt").c_str()), 0);
+  ASSERT_EQ(::link(games.c_str(), scratch.File("hard.txt").c_str()), 0);
+  ASSERT_EQ(::mkfifo(scratch.File("fifo").c_str(), 0600), 0);
+  std::filesystem::create_directory(scratch.File("folder"));
+  struct Case {
+    std::string first, second;
+    bool same;
+  };
+  const std::vector<Case> cases = {
+      {games, games, true},
+      {games, scratch.File("link.txt"), true},
+      {scratch.File("link.txt"), games, true},
+      {games, scratch.File("hard.txt"), true},
+      {games, scratch.File("folder/../games.txt"), true},
+      {games, copy, false},
+      {games, scratch.File("absent.txt"), false},
+      {scratch.File("absent.txt"), scratch.File("absent.txt"), false},
+      {scratch.File("dangling.txt"), scratch.File("dangling.txt"), false},
+      {scratch.File("fifo"), scratch.File("fifo"), false},
+      {"/dev/null", "/dev/null", false},
+      {scratch.File("folder"), scratch.File("folder"), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::NamesSameFile(c.first, c.second), c.same) << c.first << " " << c.second;
+  }
 }
 
 TEST(SystemInfoTest, PlausibleFigures) {

@@ -1,6 +1,7 @@
 // Building books from game files: texts, counting, limits and bad input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -152,6 +153,66 @@ TEST_F(BookCreation, MissingInputIsAnErrorAndKeepsTheBook) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), missing + " does not exist!\n" + missing + " does not exist!\n");
   EXPECT_FALSE(std::filesystem::exists(dir.File("out.bk")));
   EXPECT_EQ(book.GetWeight(1, 2), 7);
+}
+
+TEST_F(BookCreation, OutputThatIsTheInputIsRefusedBeforeAnythingChanges) {
+  struct Case {
+    const char* what;
+    const char* in;
+    const char* out;
+  };
+  const std::vector<Case> cases = {
+      {"the same name", "games.txt", "games.txt"},
+      {"a symbolic link as the output", "games.txt", "link.txt"},
+      {"a hard link as the output", "games.txt", "hard.txt"},
+      {"a symbolic link as the input", "link.txt", "games.txt"},
+  };
+  // Fresh names for every row, whatever an earlier one did to them.
+  const auto makeNames = [&] {
+    for (const char* name : {"games.txt", "link.txt", "hard.txt"}) std::filesystem::remove(dir.File(name));
+    WriteLines(dir.File("games.txt"), {"e4 e5", "e4 e5", "e4 e5"});
+    std::filesystem::create_symlink("games.txt", dir.File("link.txt"));
+    std::filesystem::create_hard_link(dir.File("games.txt"), dir.File("hard.txt"));
+  };
+  makeNames();
+  const std::vector<unsigned char> games = ReadBytes(dir.File("games.txt"));
+  const auto names = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.File(""))) {
+      found.push_back(entry.path().filename().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  const std::vector<std::string> before = names();
+  for (const bool old : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (old ? ", old format" : ""));
+      makeNames();
+      book.entries.assign(1, CBookEntry{1, 2, 7});
+      const std::string in = dir.File(c.in);
+      const std::string out = dir.File(c.out);
+      testing::internal::CaptureStdout();
+      const bool ok = old ? CreateOpeningBookOld(*work, in, out, book) : CreateOpeningBook(*work, in, out, book);
+      EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                "Error while creating the file " + out + ": it is the input file.\n");
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(ReadBytes(dir.File("games.txt")), games);
+      EXPECT_EQ(names(), before);
+      EXPECT_EQ(book.Count(), 1);
+      EXPECT_EQ(book.GetWeight(1, 2), 7);
+    }
+  }
+  // A file of its own that holds the same text is no input.
+  makeNames();
+  std::filesystem::copy_file(dir.File("games.txt"), dir.File("copy.txt"));
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(CreateOpeningBook(*work, dir.File("games.txt"), dir.File("copy.txt"), book));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), BUILD_TAIL);
+  EXPECT_EQ(ReadBytes(dir.File("games.txt")), games);
+  COpeningBook reloaded;
+  EXPECT_EQ(reloaded.Load(dir.File("copy.txt")), BookLoadResult::LOADED);
+  EXPECT_EQ(reloaded.GetWeight(KeyAfter("e2e4 e7e5")), 3);
 }
 
 TEST_F(BookCreation, EmptyInputWritesAnEmptyBook) {
