@@ -575,6 +575,10 @@ class HostileFilesTest(unittest.TestCase):
                         process.expect("Error in Nalimov's databases.")
                         process.send("?")
                         process.expect("move ")
+                        # 2.76 ponders by default, and "ping" waits behind
+                        # a ponder search that only finding the mate would
+                        # end: "force" ends it.
+                        process.send("force")
                         process.send("ping 2")
                         process.expect("pong 2")
                         process.send("quit")
