@@ -1,72 +1,7 @@
-// A text file written through a fresh sibling of the target, which replaces
-// the target only once every byte has been written and the file closed. A
-// failure at any step leaves whatever file had the target's name untouched
-// and no sibling behind.
-//
-// The target is the file a name finally stands for: a symbolic link is
-// followed to the file it names (the link itself stays), and an existing
-// file keeps its permission bits and, where the program may set them, its
-// owner and group. A file with several names (hard links) is written in
-// place instead, so that every name keeps showing it, and so is a file the
-// program may write in a directory where it may not make the sibling. The
-// new text is then held until the commit and written only when it can be
-// written whole, so an unfinished write still leaves the old text. A
-// FIFO or character device (/dev/null) is written straight into, since
-// renaming over it would replace the node itself. Any other kind of
-// existing non-regular file (a directory) is refused.
+// The engine's saved files (books, games, annotations) are written as the
+// platform writes any file that must not be lost half way.
 #pragma once
 
-#include <sys/types.h>
+#include "platform/replacing_file.h"
 
-#include <cstdio>
-#include <string>
-
-class CReplacingFile {
- public:
-  CReplacingFile() = default;
-  CReplacingFile(const CReplacingFile&) = delete;
-  CReplacingFile& operator=(const CReplacingFile&) = delete;
-  // An open sibling that was never committed is deleted.
-  ~CReplacingFile();
-
-  // Creates the sibling next to the target under a name of its own that
-  // nothing else has (no file left over from an earlier run can stand in
-  // the way) and that is no longer than the directory allows, or opens a
-  // multiply linked, FIFO or device target, or a file whose directory
-  // refuses the sibling, itself. False when none of this can be done.
-  bool Open(const std::string& target);
-  // A write error (a reader that went away included) is remembered and
-  // reported by Commit.
-  void Write(const std::string& text);
-  // Closes the sibling and renames it over the target (a FIFO or device:
-  // closes it; a file written in place: writes the text into it). False,
-  // with the sibling deleted and a file written in place unchanged, when
-  // any write, the close or the rename failed.
-  bool Commit();
-
- private:
-  enum class Mode { CLOSED, SIBLING, DIRECT, IN_PLACE };
-  enum class SiblingResult { OPEN, REFUSED, FAILED };  // REFUSED: by the directory
-
-  void Discard();
-  SiblingResult OpenSibling();
-  // The sibling's name for one try: the target's name, cut where needed so
-  // that the name still fits in the directory, and a suffix of its own.
-  std::string SiblingName(unsigned number) const;
-  bool OpenInPlace();
-  bool CommitInPlace();
-  // The old file's owner, group and permission bits on the sibling.
-  bool KeepAttributes();
-
-  Mode mode_ = Mode::CLOSED;
-  std::FILE* file_ = nullptr;  // the sibling, or the FIFO or device
-  int fd_ = -1;                // the target written in place
-  std::string pending_;        // its new text, written at the commit
-  std::string target_;
-  std::string sibling_;
-  bool failed_ = false;
-  bool keepAttributes_ = false;
-  uid_t owner_ = 0;
-  gid_t group_ = 0;
-  mode_t permissions_ = 0;
-};
+using CReplacingFile = platform::CReplacingFile;

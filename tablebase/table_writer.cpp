@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
+#include <string_view>
 #include <vector>
 
+#include "platform/replacing_file.h"
 #include "tablebase/access.h"
 
 namespace {
@@ -14,14 +14,13 @@ bool HasReservedValue(std::span<const std::int16_t> values) {
   return std::find(values.begin(), values.end(), static_cast<std::int16_t>(TB_NOT_FOUND)) != values.end();
 }
 
+// Through a sibling that takes the name only once whole: a write that fails
+// part way (a full disk, the file size limit) keeps the old table.
 bool WriteWhole(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (file) file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (file.good()) return true;
-  }
-  std::remove(path.c_str());
-  return false;
+  platform::CReplacingFile file;
+  if (!file.Open(path)) return false;
+  file.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return file.Commit();
 }
 
 }  // namespace

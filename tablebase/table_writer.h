@@ -14,8 +14,10 @@
 // dir gives the bare file name.
 std::string TableFilePath(const std::string& dir, const std::string& name, int sideIndex, bool compressed);
 
-// Each returns false, leaving no file behind, when a value is the reserved
-// "not available" value 0x7fff or the file cannot be written.
+// Each writes the file beside the old one and puts it in its place only once
+// whole. False when a value is the reserved "not available" value 0x7fff
+// or the file cannot be written whole: the old file, or none, then keeps
+// the name and nothing is left beside it.
 bool WriteRawTableFile(const std::string& path, std::span<const std::int16_t> values);
 bool WriteCompressedTableFile(const std::string& path, std::span<const std::int16_t> values,
                               std::uint32_t valuesPerBlock = DEFAULT_VALUES_PER_BLOCK);

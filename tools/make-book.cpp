@@ -1,6 +1,7 @@
 // orvex-make-book IN OUT: builds an opening book from games written one per
-// line in SAN, exactly as the engine command "create_opening_book" does;
-// -h or --help prints the usage and makes nothing.
+// line in SAN, exactly as the engine command "create_opening_book" does,
+// with its texts; exit status 1 when the book is not made (the old book
+// then stays as it was); -h or --help prints the usage and makes nothing.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include "core/tables.h"
 #include "driver/book.h"
 #include "driver/book_creation.h"
+#include "platform/console.h"
 #include "tools/tool_options.h"
 
 namespace {
@@ -16,6 +18,9 @@ constexpr const char* USAGE = "usage: orvex-make-book GAMES.txt BOOK.bk\n";
 }
 
 int main(int argc, char** argv) {
+  // A write past the file size limit fails like a full disk, so that the
+  // unfinished book is removed and the failure reported.
+  platform::IgnoreFileSizeLimitSignal();
   if (const int status = tooloptions::AnswerOptions(argc, argv, "orvex-make-book", USAGE); status >= 0) {
     return status;
   }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -292,24 +293,44 @@ inline bool SolveThreeManTable(const std::string& name, const ExternalLookup& ex
 }
 
 // Solves kqk, krk, kbk, knk and then kpk, whose promotions lead into them.
+// Running out of memory is a failure with its message too.
 inline bool SolveThreeManTables(CSolvedSet& set, std::string& error) {
   const ExternalLookup lookup = [&set](const CPosition& position, int& value) {
     return set.Lookup(position, value);
   };
   for (const char* name : {"kqk", "krk", "kbk", "knk", "kpk"}) {
-    CSolvedTable table;
-    if (!SolveThreeManTable(name, lookup, table, error)) return false;
-    set.Add(std::move(table));
+    try {
+      CSolvedTable table;
+      if (!SolveThreeManTable(name, lookup, table, error)) return false;
+      set.Add(std::move(table));
+    } catch (const std::bad_alloc&) {
+      // The solver's memory is back by now, enough for the message.
+      error = std::string("not enough memory to solve ") + name;
+      return false;
+    }
   }
   return true;
 }
 
-// Writes the table's files for both sides to move into `dir`.
-inline bool WriteSolvedTable(const std::string& dir, const CSolvedTable& table, bool raw, bool compressed) {
+// Writes the table's files for both sides to move into `dir`, each whole or
+// not at all (the old file kept), and stops at the first that fails, with
+// `error`, when given, saying which and why.
+inline bool WriteSolvedTable(const std::string& dir, const CSolvedTable& table, bool raw, bool compressed,
+                             std::string* error = nullptr) {
+  auto write = [&](int side, bool packed) {
+    const std::string path = TableFilePath(dir, table.name, side, packed);
+    try {
+      if (packed ? WriteCompressedTableFile(path, table.values[side]) : WriteRawTableFile(path, table.values[side]))
+        return true;
+      if (error != nullptr) *error = "cannot write " + path;
+    } catch (const std::bad_alloc&) {
+      if (error != nullptr) *error = "not enough memory to write " + path;
+    }
+    return false;
+  };
   for (int side = 0; side < 2; ++side) {
-    if (raw && !WriteRawTableFile(TableFilePath(dir, table.name, side, false), table.values[side])) return false;
-    if (compressed && !WriteCompressedTableFile(TableFilePath(dir, table.name, side, true), table.values[side]))
-      return false;
+    if (raw && !write(side, false)) return false;
+    if (compressed && !write(side, true)) return false;
   }
   return true;
 }

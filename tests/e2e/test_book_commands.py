@@ -3,6 +3,7 @@ orvex-make-book tool and a book file that cannot be trusted."""
 
 import os
 import re
+import resource
 import struct
 import subprocess
 import sys
@@ -181,6 +182,24 @@ class MakeBookToolTest(unittest.TestCase):
                     self.assertEqual(result.returncode, 1, result)
                     self.assertEqual(result.stdout, "Error while creating the file %s: it is the input file.\n"
                                      % target)
+
+    def test_a_book_over_the_file_size_limit_keeps_the_old_one(self):
+        # Eight records take 132 bytes: the write fails part way.
+        limit = 64
+        old = b"the old book, kept as it is"
+        with tempfile.TemporaryDirectory() as scratch:
+            with open(os.path.join(scratch, "games.txt"), "w") as f:
+                f.write("e4 e5 Nf3 Nc6 Bb5 a6 Ba4 Nf6\n" * 3)
+            with open(os.path.join(scratch, "out.bk"), "wb") as f:
+                f.write(old)
+            result = subprocess.run([MAKE_BOOK, "games.txt", "out.bk"], cwd=scratch, capture_output=True, text=True,
+                                    timeout=60, preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_FSIZE,
+                                                                                      (limit, limit)))
+            self.assertEqual(result.returncode, 1, result)
+            self.assertEqual(result.stdout.splitlines()[-1], "Error while creating the file out.bk.")
+            self.assertEqual(sorted(os.listdir(scratch)), ["games.txt", "out.bk"])
+            with open(os.path.join(scratch, "out.bk"), "rb") as f:
+                self.assertEqual(f.read(), old)
 
 
 if __name__ == "__main__":

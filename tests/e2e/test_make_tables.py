@@ -2,11 +2,13 @@
 """orvex-make-tables: writes the three-man tables in both file forms, and
 the engine registers the directory it wrote."""
 import os
+import resource
+import shutil
 import subprocess
 import tempfile
 import unittest
 
-from orvex_harness import BIN_DIR, EngineRun, parse_log
+from orvex_harness import BIN_DIR, EngineRun, has_sanitizer_runtime, parse_log
 
 TOOL = os.path.join(BIN_DIR, "orvex-make-tables")
 USAGE = "usage: orvex-make-tables DIR"
@@ -22,6 +24,20 @@ POSITIONS = {
     "knk": (26282, 28644),
     "kpk": (81664, 84012),
 }
+# The files of one table, in the order the tool writes them.
+SUFFIXES = (".nbw", ".nbw.emd", ".nbb", ".nbb.emd")
+
+
+def files_of(*tables):
+    return {name + suffix for name in tables for suffix in SUFFIXES}
+
+
+def read_files(directory):
+    contents = {}
+    for name in os.listdir(directory):
+        with open(os.path.join(directory, name), "rb") as f:
+            contents[name] = f.read()
+    return contents
 
 
 class MakeTablesTest(unittest.TestCase):
@@ -67,6 +83,44 @@ class MakeTablesTest(unittest.TestCase):
         self.assertIn("move c1c8", result.lines)
         # The log holds the text without the xboard prefix.
         self.assertIn(") " + choice[0][len("0 20032 0 0 "):] + "\n", log)
+
+    def test_a_failed_run_keeps_every_old_file_and_leaves_no_other(self):
+        # (whether the directory holds a complete set first, the limit and
+        # its size in the tool, the error line but for the directory, the
+        # tables it makes whole before it stops). Every raw file is over
+        # 20000 bytes, only kpk's are over 60000, and solving takes about
+        # 80 MB.
+        cases = [
+            (True, resource.RLIMIT_FSIZE, 20000, "cannot write {}/kqk.nbw", []),
+            (False, resource.RLIMIT_FSIZE, 60000, "cannot write {}/kpk.nbw", ["kqk", "krk", "kbk", "knk"]),
+            (True, resource.RLIMIT_AS, 48 << 20, "not enough memory to solve kqk", []),
+        ]
+        with tempfile.TemporaryDirectory() as scratch:
+            complete = os.path.join(scratch, "complete")
+            result = subprocess.run([TOOL, complete], capture_output=True, text=True, timeout=SOLVE_TIMEOUT)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            reference = read_files(complete)
+            self.assertEqual(set(reference), files_of(*POSITIONS))
+            for number, (filled, kind, size, error, made) in enumerate(cases):
+                with self.subTest(filled=filled, limit=kind, size=size):
+                    if kind == resource.RLIMIT_AS and has_sanitizer_runtime(TOOL):
+                        self.skipTest("a sanitizer build cannot run under an address-space limit")
+                    directory = os.path.join(scratch, "case%d" % number)
+                    if filled:
+                        shutil.copytree(complete, directory)
+                    else:
+                        os.mkdir(directory)
+                    result = subprocess.run([TOOL, directory], capture_output=True, text=True,
+                                            timeout=SOLVE_TIMEOUT,
+                                            preexec_fn=lambda: resource.setrlimit(kind, (size, size)))
+                    self.assertEqual(result.returncode, 1, result)
+                    self.assertEqual(result.stderr, "orvex-make-tables: " + error.format(directory) + "\n")
+                    self.assertEqual([line.split(":")[0] for line in result.stdout.splitlines()], made)
+                    # Old files byte for byte, new ones whole, nothing beside.
+                    contents = read_files(directory)
+                    self.assertEqual(set(contents), files_of(*POSITIONS) if filled else files_of(*made))
+                    for file, data in contents.items():
+                        self.assertTrue(data == reference[file], "%s: %d bytes" % (file, len(data)))
 
     def test_bad_arguments_and_options_make_nothing(self):
         # (arguments, exit status, the stream that carries the usage); run

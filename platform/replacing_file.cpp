@@ -1,4 +1,4 @@
-#include "driver/replacing_file.h"
+#include "platform/replacing_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <new>
 #include <system_error>
+#include <utility>
 
-#include "core/text.h"
 #include "platform/files.h"
+
+namespace platform {
 
 namespace fs = std::filesystem;
 
@@ -57,7 +59,7 @@ bool CReplacingFile::Open(const std::string& target) {
     return OpenSibling() == SiblingResult::OPEN;
   }
   if (!S_ISREG(info.st_mode)) {
-    file_ = platform::OpenSpecialFileForWriting(target_);
+    file_ = OpenSpecialFileForWriting(target_);
     if (file_ == nullptr) return false;
     mode_ = Mode::DIRECT;
     return true;
@@ -83,14 +85,14 @@ bool CReplacingFile::Open(const std::string& target) {
 
 std::string CReplacingFile::SiblingName(unsigned number) const {
   std::string suffix = ".";
-  suffix += IntToString(static_cast<long long>(::getpid()));
+  suffix += std::to_string(::getpid());
   suffix += '-';
-  suffix += IntToString(static_cast<long long>(number));
+  suffix += std::to_string(number);
   suffix += ".new";
   const std::size_t slash = target_.rfind('/');
   const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
   const std::string directory = target_.substr(0, nameStart);
-  const std::size_t longest = platform::LongestFileName(directory);
+  const std::size_t longest = LongestFileName(directory);
   std::size_t kept = target_.size() - nameStart;
   if (kept + suffix.size() > longest) {
     kept = longest > suffix.size() ? longest - suffix.size() : 0;
@@ -102,7 +104,7 @@ std::string CReplacingFile::SiblingName(unsigned number) const {
 
 CReplacingFile::SiblingResult CReplacingFile::OpenSibling() {
   for (int attempt = 0; attempt < MAX_SIBLING_TRIES; ++attempt) {
-    const std::string name = SiblingName(g_siblingNumber++);
+    std::string name = SiblingName(g_siblingNumber++);
     // O_EXCL: never opens anything that already has the name, not even
     // through a symbolic link, so no other file is ever truncated here.
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -116,7 +118,9 @@ CReplacingFile::SiblingResult CReplacingFile::OpenSibling() {
       ::unlink(name.c_str());
       return SiblingResult::FAILED;
     }
-    sibling_ = name;
+    // Moved, not copied: nothing that could fail lies between the file's
+    // creation and Discard knowing it.
+    sibling_ = std::move(name);
     mode_ = Mode::SIBLING;
     return SiblingResult::OPEN;
   }
@@ -142,7 +146,7 @@ bool CReplacingFile::OpenInPlace() {
   return true;
 }
 
-void CReplacingFile::Write(const std::string& text) {
+void CReplacingFile::Write(std::string_view text) {
   if (mode_ == Mode::CLOSED || failed_ || text.empty()) return;
   if (mode_ == Mode::IN_PLACE) {
     try {
@@ -194,7 +198,7 @@ bool CReplacingFile::Commit() {
 }
 
 bool CReplacingFile::CommitInPlace() {
-  bool ok = !failed_ && platform::OverwriteFile(fd_, pending_);
+  bool ok = !failed_ && OverwriteFile(fd_, pending_);
   if (::close(fd_) != 0) ok = false;
   fd_ = -1;
   pending_ = std::string();
@@ -218,3 +222,5 @@ void CReplacingFile::Discard() {
     sibling_.clear();
   }
 }
+
+}  // namespace platform
