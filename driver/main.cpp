@@ -94,7 +94,9 @@ int main() {
   // A search deeper than the stack may grow would end the program by a
   // signal in the middle of a game: it starts only where its deepest search
   // fits, having raised a smaller soft limit where it could. Checked first,
-  // before anything else runs.
+  // before anything else runs. What ran before main (the system's program
+  // loader, the static initialisers) took a few KB; below about 16 KB the
+  // loader itself cannot run.
   std::size_t limitBytes = 0;
   if (!platform::AllowMainStackOf(MAIN_STACK_BYTES, limitBytes)) {
     ExitCannotStart("its stack limit is " + Kilobytes(limitBytes) + " and it needs " + Kilobytes(MAIN_STACK_BYTES) +

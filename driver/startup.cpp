@@ -114,12 +114,12 @@ int RootSearchThreads() { return std::min(ConfiguredNumberOfProcessors(), g_root
 
 bool InitHashTablesFromConfiguration() {
   // The tables are halved until they fit, so under an address-space or a
-  // data-segment limit they would take all there is and leave none for the threads started
-  // after them. They are sized while that room is held back: the input
-  // thread and the root search's extra threads, or, where there is not
-  // room for those, the input thread alone. The root search then runs
-  // without its extra threads: started anyway, they would take the room
-  // the main thread's search needs.
+  // data-segment limit they would take all there is and leave none for the
+  // threads started after them. They are sized while that room is held
+  // back: the input thread and the root search's extra threads, or, where
+  // there is not room for those, the input thread alone. The root search
+  // then runs without its extra threads: started anyway, they would take
+  // the room the main thread's search needs.
   const int extraSearchThreads =
       HAS_PARALLEL_ROOT ? std::clamp(ConfiguredNumberOfProcessors() - 1, 0, MAX_EXTRA_ROOT_THREADS) : 0;
   if (AllocateHashTablesLeaving(RoomForThreads(extraSearchThreads))) return true;

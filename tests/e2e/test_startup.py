@@ -308,7 +308,8 @@ class StackLimitTest(unittest.TestCase):
     the hard limit allows. The threads it starts get the stacks they need
     whatever the limit."""
 
-    LIMITS_KB = (32, 64, 96, 128, 160, 192, 256, 512, 1024)
+    # The last two are for the sanitizer builds, whose frames are larger.
+    LIMITS_KB = (32, 64, 96, 128, 160, 192, 256, 512, 1024, 2048, 4096)
     # A pawn ending whose search soon runs as deep as the release lets it.
     PAWN_ENDING = "8/k7/3p4/p2P1p2/P2P1P2/8/8/K7 w - - 0 1"
     CASES = (("8.75", SEARCHING), ("6.15", FOUR_THREADS), ("2.76", SEARCHING))
