@@ -5,11 +5,13 @@
 // constants below (`if constexpr`, array sizes) instead of testing the macro.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
 #include "platform/mutex.h"
 #include "platform/spinlock.h"
+#include "platform/stack.h"
 
 #ifndef ORVEX_RELEASE
 #error "ORVEX_RELEASE must be defined by the build (875, 832, 751, 615, 522, 500, 470 or 276)"
@@ -60,6 +62,41 @@ static_assert(MOVE_LIST_SIZE >= MAX_MOVES);
 // In-tree tablebase probes after a capture or promotion: 8.32 and 7.51
 // probe after every one, the others only with more than 10 plies left.
 inline constexpr bool TB_PROBE_AFTER_EVERY_CAPTURE = RELEASE == 832 || RELEASE == 751;
+
+// Stacks: what each of the program's threads needs for its frames, per
+// release and per build (a sanitizer build multiplies the figures).
+//
+// The deepest search below a root move is at most MAX_PLY plies of
+// AlphaBeta ending in two of Quiesce, plus the calls that internal
+// iterative deepening makes at the same ply. Each of those spends two plies
+// of depth, out of a root depth below MAX_PLY and the at most two plies
+// that the extensions add per ply: at most 1.5 x MAX_PLY of them. In the
+// optimised build an AlphaBeta frame takes 1.6 KB and a Quiesce frame
+// 1.4 KB (about 2.3 and 1.3 times that in the address and thread
+// sanitizers' builds); evaluation, exchange evaluation and a tablebase
+// probe below a leaf take a few KB. So at most 2.5 x 32 x 1.6 + 10 = 140 KB
+// in 8.75 and 2.5 x 40 x 1.6 + 10 = 170 KB in the releases with 40 plies;
+// SEARCH_STACK_BYTES is about twice that. Measured (the resident pages of
+// a root search thread's stack in 6.15, after pawn endings searched for
+// seconds with lines to ply 40): 52 KB, 108 KB in the address sanitizer's
+// build.
+//
+// The main thread holds besides: the engine object (70 KB in 8.75, 97 KB in
+// the releases with 40 plies and 1,000 half-moves), the root search's copy
+// of the position (52 KB, 71 KB) and the command loop's and the tools'
+// frames, within MAIN_FRAMES_STACK_BYTES. Measured (the size of the main
+// stack, which grows as it is touched and never shrinks, after such a
+// search to depth 25): 188 KB in 8.75, 236 KB in 2.76.
+//
+// The input thread reads and logs lines into heap strings: it touched 8 KB
+// (12 KB in the address sanitizer's build) with the log on and lines of
+// 20,000 characters.
+inline constexpr std::size_t STACK_KILOBYTES = std::size_t{1} << 10;
+inline constexpr std::size_t SEARCH_STACK_BYTES =
+    (MAX_PLY == 32 ? 256 : 320) * STACK_KILOBYTES * platform::SANITIZER_STACK_FACTOR;
+inline constexpr std::size_t MAIN_FRAMES_STACK_BYTES = 256 * STACK_KILOBYTES * platform::SANITIZER_STACK_FACTOR;
+inline constexpr std::size_t MAIN_STACK_BYTES = MAIN_FRAMES_STACK_BYTES + SEARCH_STACK_BYTES;
+inline constexpr std::size_t INPUT_THREAD_STACK_BYTES = 64 * STACK_KILOBYTES * platform::SANITIZER_STACK_FACTOR;
 
 // Game history: the nominal capacity of a game record, plus room for the
 // plies the search appends on its copy (each ply may add a null move too)

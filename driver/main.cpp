@@ -1,10 +1,10 @@
 // The program: start-up, the command loop, shutdown. No command-line
 // arguments are read.
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 #include <string>
 #include <system_error>
-#include <thread>
 
 #include "core/release.h"
 #include "core/tables.h"
@@ -14,14 +14,15 @@
 #include "driver/settings.h"
 #include "driver/startup.h"
 #include "platform/console.h"
+#include "platform/stack.h"
 #include "platform/thread.h"
 #include "tablebase/access.h"
 #include "tablebase/setup.h"
 
 namespace {
 
-// Under an address-space limit too small for the tables' least size, the
-// input thread or the engine, the program says so and ends with a failure
+// Under limits too small for the tables' least size, the input thread, the
+// engine or its deepest search, the program says so and ends with a failure
 // status instead of aborting. The input thread may be running: nothing is
 // torn down under it.
 [[noreturn]] void ExitCannotStart(const std::string& why) {
@@ -31,9 +32,12 @@ namespace {
 
 [[noreturn]] void ExitShortOfMemory() { ExitCannotStart("there is not enough memory for it."); }
 
-}  // namespace
+std::string Kilobytes(std::size_t bytes) { return std::to_string(bytes >> 10) + " KB"; }
 
-int main() {
+// Everything after the stack check. Its frame holds the engine object, more
+// than a small stack limit lets the stack grow to: main checks the limit
+// before this frame exists.
+[[gnu::noinline]] int RunProgram() {
   // Before anything opens a file: a closed standard descriptor would hand
   // its number to that file.
   platform::ReserveStandardDescriptors();
@@ -45,7 +49,7 @@ int main() {
   // the old file, and output beyond it is lost, as to a full disk.
   platform::IgnoreFileSizeLimitSignal();
 
-  std::thread inputThread;
+  platform::CThread inputThread;
   try {
     // The global objects exist before anything else runs.
     InitGlobals();
@@ -63,7 +67,7 @@ int main() {
     PrintConfiguration();
 
     // Lines typed from here on wait in the queue until the loop runs.
-    inputThread = platform::StartThread(InputThreadProc);
+    inputThread = platform::StartThread(InputThreadProc, INPUT_THREAD_STACK_BYTES);
   } catch (const std::bad_alloc&) {
     ExitShortOfMemory();
   } catch (const std::system_error& error) {
@@ -82,4 +86,21 @@ int main() {
   // returns, so wait for the thread, which returns right after.
   inputThread.join();
   return 0;
+}
+
+}  // namespace
+
+int main() {
+  // A search deeper than the stack may grow would end the program by a
+  // signal in the middle of a game: it starts only where its deepest search
+  // fits, having raised a smaller soft limit where it could. Checked first,
+  // before anything else runs. What ran before main (the system's program
+  // loader, the static initialisers) took a few KB; below about 16 KB the
+  // loader itself cannot run.
+  std::size_t limitBytes = 0;
+  if (!platform::AllowMainStackOf(MAIN_STACK_BYTES, limitBytes)) {
+    ExitCannotStart("its stack limit is " + Kilobytes(limitBytes) + " and it needs " + Kilobytes(MAIN_STACK_BYTES) +
+                    ".");
+  }
+  return RunProgram();
 }

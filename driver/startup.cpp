@@ -81,12 +81,16 @@ int ConfiguredNumberOfProcessors() {
 // What a thread takes besides its stack: its first heap memory (a search
 // copy of the position for a root thread).
 constexpr std::size_t THREAD_OWN_BYTES = std::size_t{1} << 20;
-// What the main thread still takes after the tables: the growth of its
-// stack in a search, the engine object, the search's copies and texts.
-constexpr std::size_t MAIN_THREAD_BYTES = std::size_t{4} << 20;
+// What the main thread still takes after the tables: its stack, grown to
+// what its deepest search needs, and the search's copies and texts.
+constexpr std::size_t MAIN_THREAD_BYTES = MAIN_STACK_BYTES + (std::size_t{4} << 20);
 
-std::size_t RoomForThreads(int threads) {
-  return MAIN_THREAD_BYTES + static_cast<std::size_t>(threads) * (platform::NewThreadStackBytes() + THREAD_OWN_BYTES);
+// The room for the main thread, the input thread and `extraSearchThreads`
+// root search threads, each with the stack it is started with.
+std::size_t RoomForThreads(int extraSearchThreads) {
+  const std::size_t inputThread = platform::ThreadStackBlockBytes(INPUT_THREAD_STACK_BYTES) + THREAD_OWN_BYTES;
+  const std::size_t searchThread = platform::ThreadStackBlockBytes(SEARCH_STACK_BYTES) + THREAD_OWN_BYTES;
+  return MAIN_THREAD_BYTES + inputThread + static_cast<std::size_t>(extraSearchThreads) * searchThread;
 }
 
 // Allocates the tables while `room` is held back; false, with nothing
@@ -109,18 +113,18 @@ bool AllocateHashTablesLeaving(std::size_t room) {
 int RootSearchThreads() { return std::min(ConfiguredNumberOfProcessors(), g_rootThreadsThatFit); }
 
 bool InitHashTablesFromConfiguration() {
-  // The tables are halved until they fit, so under an address-space limit
-  // they would take all there is and leave none for the threads started
-  // after them. They are sized while that room is held back: the input
-  // thread and the root search's extra threads, or, where there is not
-  // room for those, the input thread alone. The root search then runs
-  // without its extra threads: started anyway, they would take the room
-  // the main thread's search needs.
+  // The tables are halved until they fit, so under an address-space or a
+  // data-segment limit they would take all there is and leave none for the
+  // threads started after them. They are sized while that room is held
+  // back: the input thread and the root search's extra threads, or, where
+  // there is not room for those, the input thread alone. The root search
+  // then runs without its extra threads: started anyway, they would take
+  // the room the main thread's search needs.
   const int extraSearchThreads =
       HAS_PARALLEL_ROOT ? std::clamp(ConfiguredNumberOfProcessors() - 1, 0, MAX_EXTRA_ROOT_THREADS) : 0;
-  if (AllocateHashTablesLeaving(RoomForThreads(1 + extraSearchThreads))) return true;
+  if (AllocateHashTablesLeaving(RoomForThreads(extraSearchThreads))) return true;
   g_rootThreadsThatFit = 1;
-  return AllocateHashTablesLeaving(RoomForThreads(1));
+  return AllocateHashTablesLeaving(RoomForThreads(0));
 }
 
 void PrintBanner() {

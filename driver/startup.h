@@ -13,14 +13,14 @@ void InitGlobals();
 
 // Sizes the transposition table and the pawn hash from the configuration;
 // main calls it once the precomputed tables exist. Under an address-space
-// limit the tables are made smaller until they leave room for what the
-// program still needs after them (its threads, the engine); false, with
-// nothing allocated, when not even that room is there.
+// or a data-segment limit the tables are made smaller until they leave
+// room for what the program still needs after them (its threads, the
+// engine); false, with nothing allocated, when not even that room is there.
 bool InitHashTablesFromConfiguration();
 
 // number_of_processors as the root search uses it (1 in the releases whose
 // root search has one thread), cut to the threads for which start-up found
-// room under an address-space limit.
+// room under an address-space or a data-segment limit.
 int RootSearchThreads();
 
 // To standard output and the log: the name of the release and the notice

@@ -36,9 +36,13 @@ void FreeLarge(void* block) { std::free(block); }
 
 CAddressSpaceReserve::CAddressSpaceReserve(std::size_t bytes) {
   if (bytes == 0) return;
-  // Inaccessible and without swap accounting: it counts against the
-  // address-space limit and nothing else.
-  void* block = ::mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  // Writable, as the thread stacks and the heap that the room is for: only
+  // such a mapping counts against a data-segment limit as well as against
+  // the address-space limit (an inaccessible one counts against the latter
+  // alone). Without swap accounting, and with no page ever touched, it
+  // takes no memory.
+  void* block =
+      ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (block == MAP_FAILED) return;
   block_ = block;
   bytes_ = bytes;

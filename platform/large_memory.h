@@ -14,10 +14,10 @@ namespace platform {
 void* AllocateLarge(std::size_t bytes);
 void FreeLarge(void* block);
 
-// Holds `bytes` of address space unused for as long as it lives, so that
-// what is allocated meanwhile leaves that much room under an address-space
-// limit for whatever comes after. The space is only reserved: it takes no
-// memory. Held() is false when the space could not be had.
+// Holds `bytes` of memory unused for as long as it lives, so that what is
+// allocated meanwhile leaves that much room, under an address-space or a
+// data-segment limit, for whatever comes after. The block is never touched:
+// it takes no memory. Held() is false when it could not be had.
 class CAddressSpaceReserve {
  public:
   explicit CAddressSpaceReserve(std::size_t bytes);

@@ -313,10 +313,13 @@ int RunRootPass(CRootSearch& root, CRootWorker (&workers)[MAX_EXTRA_ROOT_THREADS
   for (int k = 1; k <= MAX_EXTRA_ROOT_THREADS; ++k) {
     CRootWorker& record = workers[k - 1];
     if (!runs(k) || !record.createNext) continue;
+    // Without the thread the main thread searches every move anyway.
     try {
-      record.thread = std::thread(RootWorkerStart, &record);
+      record.thread = platform::StartThread([&record] { RootWorkerStart(&record); }, SEARCH_STACK_BYTES);
+    } catch (const std::bad_alloc&) {
+      continue;
     } catch (const std::system_error&) {
-      continue;  // the main thread searches every move anyway
+      continue;
     }
     record.createNext = false;
     ++startedCount;

@@ -15,10 +15,10 @@
 #pragma once
 
 #include <atomic>
-#include <thread>
 
 #include "core/move.h"
 #include "core/root_search.h"
+#include "platform/thread.h"
 #include "releases/r6_15/pass_stop.h"
 
 // rootMoveState in these releases.
@@ -46,11 +46,12 @@ int ResolveNumberOfProcessors(int configured, int systemProcessors);
 
 // One record per extra thread, living for one call of SearchRootParallel.
 // A thread lives for one pass: started when the pass begins, joined when it
-// ends.
+// ends. Its stack holds the deepest search (SEARCH_STACK_BYTES), whatever
+// the stack size limit.
 struct CRootWorker {
   CRootSearch* owner = nullptr;
   void (*worker)(CRootSearch& root) = nullptr;
-  std::thread thread;
+  platform::CThread thread;
   bool createNext = true;  // start a new thread at the next pass
   bool resume = true;
   std::atomic<bool> started{false};

@@ -1,5 +1,6 @@
 """Start-up and shutdown of the programs: banner, log, configuration listing."""
 
+import concurrent.futures
 import os
 import re
 import resource
@@ -203,17 +204,34 @@ class OlderReleaseListingTest(unittest.TestCase):
         ])
 
 
-class AddressSpaceLimitTest(unittest.TestCase):
-    """Under an address-space limit the hash tables shrink until they leave
-    room for the threads and the engine: the program starts and plays, or,
-    where even that room is not there, says so and ends with status 1.
-    Never a signal."""
+# No hints and no book, so that the move comes from a search; pondering
+# off, so that the program waits for the next line once it has moved.
+SEARCHING = "use_hints=off\nopening_book=none.bk\npondering=off\n"
+# 6.15 searches with its main thread and three extra threads.
+FOUR_THREADS = SEARCHING + "number_of_processors=4\n"
+# A refusal for want of memory, whatever ran short.
+SHORT_OF_MEMORY = r"^Orvex \S+ cannot start: there is not enough memory for it\.$"
 
+
+def releases_outside_sanitizers(test, why):
+    releases = built_releases()
+    if any(has_sanitizer_runtime(program_path(release)) for release in releases):
+        test.skipTest(why)
+    return releases
+
+
+class MemoryLimitTable:
+    """Under a memory limit (LIMIT, in 8 MB steps) the hash tables shrink
+    until they leave room for the threads and the engine: the program starts
+    and plays, or, where even that room is not there, says that memory is
+    short and ends with status 1. Never a signal, and no limit at which it
+    refuses above one at which it starts."""
+
+    LIMIT = None  # the resource limited
     LIMITS_MB = range(16, 265, 8)
-    # Every release starts with its default settings from here on.
-    STARTS_FROM_MB = 96
-    # The thread stacks follow the stack size limit: fixed, so that what
-    # fits does not depend on the shell the suite runs from.
+    STARTS_FROM_MB = None  # every release starts with its default settings from here on
+    # The stack size limit is fixed, so that what is tried does not depend
+    # on the shell the suite runs from.
     STACK_LIMIT = 8 << 20
 
     def limited(self, megabytes):
@@ -221,14 +239,11 @@ class AddressSpaceLimitTest(unittest.TestCase):
 
         def in_child():
             resource.setrlimit(resource.RLIMIT_STACK, (self.STACK_LIMIT, self.STACK_LIMIT))
-            resource.setrlimit(resource.RLIMIT_AS, (size, size))
+            resource.setrlimit(self.LIMIT, (size, size))
         return in_child
 
     def releases(self):
-        releases = built_releases()
-        if any(has_sanitizer_runtime(program_path(release)) for release in releases):
-            self.skipTest("a sanitizer build cannot run under an address-space limit")
-        return releases
+        return releases_outside_sanitizers(self, "a sanitizer build cannot run under a memory limit")
 
     def starting_limits(self, release, ini=None):
         started = []
@@ -241,7 +256,7 @@ class AddressSpaceLimitTest(unittest.TestCase):
                     self.assertIn("pong 1", result.lines)
                     started.append(megabytes)
                 else:
-                    self.assertRegex(result.stderr, r"^Orvex \S+ cannot start: ")
+                    self.assertRegex(result.stderr, SHORT_OF_MEMORY)
         return started
 
     def test_every_release_starts_or_refuses_and_never_dies_by_a_signal(self):
@@ -254,11 +269,9 @@ class AddressSpaceLimitTest(unittest.TestCase):
                 self.assertLessEqual(started[0], self.STARTS_FROM_MB)
 
     def test_a_search_under_the_limit_still_moves(self):
-        # No hints and no book, so that the move comes from a search. 6.15
-        # wants three extra search threads; those that do not fit are done
-        # without.
-        searching = "use_hints=off\nopening_book=none.bk\n"
-        for release, ini in (("8.75", searching), ("6.15", searching + "number_of_processors=4\npondering=off\n")):
+        # 6.15 wants three extra search threads; those that do not fit are
+        # done without.
+        for release, ini in (("8.75", SEARCHING), ("6.15", FOUR_THREADS)):
             if release not in self.releases():
                 continue
             for megabytes in self.starting_limits(release, ini):
@@ -273,6 +286,117 @@ class AddressSpaceLimitTest(unittest.TestCase):
                     process.expect("pong 1")
                     process.send("quit")
                     self.assertEqual(process.wait(60), 0, "\n".join(process.stderr_lines[-20:]))
+
+
+class AddressSpaceLimitTest(MemoryLimitTable, unittest.TestCase):
+    LIMIT = resource.RLIMIT_AS
+    STARTS_FROM_MB = 96
+
+
+class DataLimitTest(MemoryLimitTable, unittest.TestCase):
+    """The data-segment limit counts the thread stacks and the heap but not
+    the main thread's stack: the room held back for the threads must count
+    against it too."""
+    LIMIT = resource.RLIMIT_DATA
+    STARTS_FROM_MB = 16
+
+
+class StackLimitTest(unittest.TestCase):
+    """The main thread's stack may grow to the stack size limit only, and a
+    search deeper than that would end the program by a signal: it starts
+    only where its deepest search fits, raising a smaller soft limit where
+    the hard limit allows. The threads it starts get the stacks they need
+    whatever the limit."""
+
+    # The last two are for the sanitizer builds, whose frames are larger.
+    LIMITS_KB = (32, 64, 96, 128, 160, 192, 256, 512, 1024, 2048, 4096)
+    # A pawn ending whose search soon runs as deep as the release lets it.
+    PAWN_ENDING = "8/k7/3p4/p2P1p2/P2P1P2/8/8/K7 w - - 0 1"
+    CASES = (("8.75", SEARCHING), ("6.15", FOUR_THREADS), ("2.76", SEARCHING))
+    # Only the hard limit can stop it.
+    REFUSAL = re.compile(r"^Orvex \S+ cannot start: its stack limit is (\d+) KB and it needs (\d+) KB\.$")
+
+    def search(self, release, ini, soft, hard):
+        """Searches the pawn ending for about four seconds under the stack
+        size limit (soft, hard); returns the exit status and what was told on
+        standard error."""
+        def in_child():
+            resource.setrlimit(resource.RLIMIT_STACK, (soft, hard))
+        with EngineRun(ini=ini, release=release) as engine, engine.start(preexec=in_child) as process:
+            try:
+                # Four seconds for the move, whatever the release's time rules.
+                for line in ("new", "force", "setboard " + self.PAWN_ENDING, "level 1 0 0", "time 800", "go"):
+                    process.send(line)
+                while True:
+                    line = process.read_line(timeout=300)
+                    if line is None or line.startswith("move "):
+                        break
+                if line is not None:
+                    process.send("quit")
+            except BrokenPipeError:
+                pass  # it has ended already
+            return process.wait(60), process.stderr_lines
+
+    def outcomes(self, release, ini, limits):
+        """Searches under each (soft, hard) stack size limit, all at once;
+        returns whether it moved under each, in order. Where it did not, it
+        must have refused, saying what it needs."""
+        with concurrent.futures.ThreadPoolExecutor(len(limits)) as pool:
+            results = list(pool.map(lambda limit: self.search(release, ini, *limit), limits))
+        moved = []
+        for (soft, hard), (code, stderr) in zip(limits, results):
+            shown_hard = "unlimited" if hard == resource.RLIM_INFINITY else hard >> 10
+            with self.subTest(release=release, soft=soft >> 10, hard=shown_hard):
+                self.assertIn(code, (0, 1), stderr[-20:])
+                if code == 1:
+                    self.assertEqual(len(stderr), 1, stderr)
+                    match = self.REFUSAL.match(stderr[0])
+                    self.assertIsNotNone(match, stderr)
+                    self.assertEqual(int(match.group(1)) << 10, hard)
+                    self.assertGreater(int(match.group(2)) << 10, hard)
+            moved.append(code == 0)
+        return moved
+
+    def cases(self):
+        return [(release, ini) for release, ini in self.CASES if release in built_releases()]
+
+    def test_a_stack_limit_it_may_raise_never_stops_it(self):
+        hard = resource.getrlimit(resource.RLIMIT_STACK)[1]
+        if hard != resource.RLIM_INFINITY:
+            self.skipTest("the suite runs under a hard stack size limit")
+        for release, ini in self.cases():
+            moved = self.outcomes(release, ini, [(kb << 10, hard) for kb in self.LIMITS_KB])
+            with self.subTest(release=release):
+                self.assertTrue(all(moved), moved)
+
+    def test_a_hard_stack_limit_moves_or_refuses_with_no_gap(self):
+        for release, ini in self.cases():
+            moved = self.outcomes(release, ini, [(kb << 10, kb << 10) for kb in self.LIMITS_KB])
+            with self.subTest(release=release):
+                self.assertIn(True, moved)
+                # From the first limit at which it moves, it moves at every one.
+                self.assertNotIn(False, moved[moved.index(True):], moved)
+
+    def test_a_large_stack_limit_leaves_the_threads_room_under_an_address_space_limit(self):
+        # Threads started with the default stack would each take the whole
+        # stack size limit, as much as the address-space limit.
+        releases = releases_outside_sanitizers(self, "a sanitizer build cannot run under an address-space limit")
+
+        def in_child():
+            resource.setrlimit(resource.RLIMIT_STACK, (1 << 30, 1 << 30))
+            resource.setrlimit(resource.RLIMIT_AS, (512 << 20, 512 << 20))
+        for release, ini in (("8.75", SEARCHING), ("6.15", FOUR_THREADS)):
+            if release not in releases:
+                continue
+            with self.subTest(release=release), EngineRun(ini=ini, release=release) as engine, \
+                    engine.start(preexec=in_child) as process:
+                process.send("ping 1")
+                process.expect("pong 1")
+                for line in ("time 50", "otim 50", "go"):
+                    process.send(line)
+                process.expect("move ", timeout=120)
+                process.send("quit")
+                self.assertEqual(process.wait(60), 0, "\n".join(process.stderr_lines[-20:]))
 
 
 if __name__ == "__main__":
