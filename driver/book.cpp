@@ -5,8 +5,8 @@
 
 #include "core/log.h"
 #include "core/text.h"
-#include "driver/replacing_file.h"
 #include "platform/files.h"
+#include "platform/replacing_file.h"
 
 COpeningBook g_openingBook;
 
@@ -183,7 +183,7 @@ std::string COpeningBook::ToBytes() const {
 // once the whole book is written.
 bool COpeningBook::Save(const std::string& name) const {
   bool saved = false;
-  CReplacingFile file;
+  platform::CReplacingFile file;
   if (file.Open(name)) {
     try {
       file.Write(ToBytes());

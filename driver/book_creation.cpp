@@ -11,8 +11,8 @@
 #include "core/text.h"
 #include "driver/book.h"
 #include "driver/config.h"
+#include "driver/tool_support.h"
 #include "platform/console.h"
-#include "platform/files.h"
 #include "releases/r7_51/generator_choice.h"
 
 namespace {
@@ -42,10 +42,6 @@ CMove FindSanWord(CPosition& position, const std::string& word) {
 }
 
 void ReportMissing(const std::string& in) { PrintAndLog(in + " does not exist!"); }
-
-void ReportOutputIsInput(const std::string& out) {
-  PrintAndLog("Error while creating the file " + out + ": it is the input file.");
-}
 
 void ReportProgress(int lineNumber) {
   if (lineNumber % PROGRESS_EVERY_LINES == 0) PrintAndLog(IntToString(lineNumber));
@@ -129,10 +125,7 @@ bool BuildBook(CPosition& work, const std::string& in, const std::string& out, C
   }
   // The book would replace the games it is made from. Refused before a
   // line is read, so the book in memory stays as it was too.
-  if (platform::NamesSameFile(in, out)) {
-    ReportOutputIsInput(out);
-    return false;
-  }
+  if (RefuseOutputThatIsInput(in, out)) return false;
   try {
     book.Clear();
     int lineNumber = 0;

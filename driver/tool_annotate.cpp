@@ -15,9 +15,9 @@
 #include "driver/engine.h"
 #include "driver/pgn_reduce.h"
 #include "driver/release_search.h"
-#include "driver/replacing_file.h"
 #include "driver/tool_support.h"
 #include "platform/files.h"
+#include "platform/replacing_file.h"
 #include "releases/r7_51/generator_choice.h"
 
 namespace {
@@ -81,7 +81,7 @@ bool AnnotateMoves(CEngine& engine, const std::string& outputFile, const std::ve
                    const std::vector<CMove>& moves, int searchMs, int margin) {
   CPosition& position = engine.position;
   CRootSearch& rootSearch = engine.rootSearch;
-  CReplacingFile out;
+  platform::CReplacingFile out;
   if (!out.Open(outputFile)) {
     PrintAndLog("Error while creating the file " + outputFile + ".");
     return false;
@@ -167,10 +167,7 @@ void CEngine::AnnotateGame(const std::string& inputFile, const std::string& outp
   try {
     // The comments would replace the game they are about. Refused before
     // the game is read, so the game position stays as it was too.
-    if (platform::NamesSameFile(inputFile, outputFile)) {
-      PrintAndLog("Error while creating the file " + outputFile + ": it is the input file.");
-      return;
-    }
+    if (RefuseOutputThatIsInput(inputFile, outputFile)) return;
     if (!ReplayGameFile(*this, inputFile, words, moves)) return;
   } catch (const std::bad_alloc&) {
     PrintAndLog("Error while opening the file " + inputFile + ".");

@@ -10,8 +10,8 @@
 #include "core/text.h"
 #include "driver/engine.h"
 #include "driver/pgn_writer.h"
-#include "driver/replacing_file.h"
 #include "driver/tool_support.h"
+#include "platform/replacing_file.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ void FindRecordStart(const CPosition& game, CPosition& start, std::vector<CMove>
 // The PGN file of the game; false when it could not be written whole.
 bool WriteGameFile(const CEngine& engine, const std::string& fileName) {
   const CPosition& position = engine.position;
-  CReplacingFile file;
+  platform::CReplacingFile file;
   if (!file.Open(fileName)) return false;
 
   auto start = std::make_unique<CPosition>();

@@ -1,5 +1,8 @@
 #include "driver/tool_support.h"
 
+#include "core/log.h"
+#include "platform/files.h"
+
 std::string FormatDate(std::time_t moment) {
   std::tm local{};
   if (localtime_r(&moment, &local) == nullptr) return {};
@@ -37,4 +40,10 @@ std::pair<std::string, std::string> SplitAtString(const std::string& text, const
   const std::size_t position = text.find(separator);
   if (position == std::string::npos) return {text, std::string()};
   return {text.substr(0, position), text.substr(position + separator.size())};
+}
+
+bool RefuseOutputThatIsInput(const std::string& in, const std::string& out) {
+  if (!platform::NamesSameFile(in, out)) return false;
+  PrintAndLog("Error while creating the file " + out + ": it is the input file.");
+  return true;
 }

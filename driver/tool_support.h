@@ -1,4 +1,5 @@
-// Small text and date helpers of the tool commands.
+// Small helpers of the tool commands: texts, dates, and the refusal of an
+// output that is the input.
 #pragma once
 
 #include <ctime>
@@ -30,3 +31,9 @@ std::string_view NextWord(std::string_view text, std::size_t& at, bool (*isSepar
 // (before, after) around the first occurrence of separator; when there is
 // none, (text, "").
 std::pair<std::string, std::string> SplitAtString(const std::string& text, const std::string& separator);
+
+// Whether `out` names the very file `in` that the command reads, through
+// any name or link; when it does, the command's error for its output says
+// so. Writing it would destroy the input, so the command then writes
+// nothing.
+bool RefuseOutputThatIsInput(const std::string& in, const std::string& out);

@@ -176,28 +176,28 @@ void CRandomAccessFile::Close() {
 
 namespace {
 
-// Moves all `size` bytes between `buffer` and the file at `offset` through
-// `transfer` (pread or pwrite), which may move fewer at a time; false when
-// it fails or the file ends first.
+// Moves up to `size` bytes between `buffer` and the file at `offset`
+// through `transfer` (pread, pwrite or an appending write), which may move
+// fewer at a time: the count moved, short of `size` when it fails or the
+// file ends first.
 template <typename Buffer, typename Transfer>
-bool TransferAll(int fd, Buffer* buffer, std::size_t size, std::uint64_t offset, Transfer transfer) {
-  while (size > 0) {
-    const ssize_t moved = transfer(fd, buffer, size, static_cast<off_t>(offset));
+std::size_t TransferBytes(int fd, Buffer* buffer, std::size_t size, std::uint64_t offset, Transfer transfer) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t moved = transfer(fd, buffer + done, size - done, static_cast<off_t>(offset + done));
     if (moved < 0 && errno == EINTR) continue;
-    if (moved <= 0) return false;
-    buffer += moved;
-    offset += static_cast<std::uint64_t>(moved);
-    size -= static_cast<std::size_t>(moved);
+    if (moved <= 0) break;
+    done += static_cast<std::size_t>(moved);
   }
-  return true;
+  return done;
 }
 
 bool ReadAllAt(int fd, char* buffer, std::size_t size, std::uint64_t offset) {
-  return TransferAll(fd, buffer, size, offset, ::pread);
+  return TransferBytes(fd, buffer, size, offset, ::pread) == size;
 }
 
 bool WriteAllAt(int fd, const char* buffer, std::size_t size, std::uint64_t offset) {
-  return TransferAll(fd, buffer, size, offset, ::pwrite);
+  return TransferBytes(fd, buffer, size, offset, ::pwrite) == size;
 }
 
 }  // namespace
@@ -280,13 +280,8 @@ bool AppendWithoutWaiting(const std::string& name, std::string_view text) {
   // Where the text starts in a regular file; special files cannot be cut
   // back.
   const off_t start = regular ? ::lseek(fd, 0, SEEK_END) : -1;
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t moved = ::write(fd, text.data() + done, text.size() - done);
-    if (moved < 0 && errno == EINTR) continue;
-    if (moved <= 0) break;
-    done += static_cast<std::size_t>(moved);
-  }
+  const auto append = [](int to, const char* bytes, std::size_t size, off_t) { return ::write(to, bytes, size); };
+  const std::size_t done = TransferBytes(fd, text.data(), text.size(), 0, append);
   // A full disk or the file size limit may have taken part of the text: it
   // is cut off again, so that the file holds whole texts only and the next
   // one does not run on from the middle of this one. Only while the file

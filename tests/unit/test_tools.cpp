@@ -23,8 +23,8 @@
 #include "driver/epd_line.h"
 #include "driver/pgn_reduce.h"
 #include "driver/pgn_writer.h"
-#include "driver/replacing_file.h"
 #include "driver/tool_support.h"
+#include "platform/replacing_file.h"
 #include "test_files.h"
 
 #include <fcntl.h>
@@ -151,7 +151,7 @@ TEST(ReplacingFileTest, TargetChangesOnlyOnCommit) {
   ScratchDirectory scratch;
   const std::string target = scratch.Write("game.pgn", "old\n");
   {
-    CReplacingFile file;
+    platform::CReplacingFile file;
     ASSERT_TRUE(file.Open(target));
     file.Write("half a ga");
     // Never committed: the old file stays and the sibling goes.
@@ -161,7 +161,7 @@ TEST(ReplacingFileTest, TargetChangesOnlyOnCommit) {
                           std::filesystem::directory_iterator()),
             1);
 
-  CReplacingFile file;
+  platform::CReplacingFile file;
   ASSERT_TRUE(file.Open(target));
   file.Write("new\n");
   ASSERT_TRUE(file.Commit());
@@ -172,20 +172,20 @@ TEST(ReplacingFileTest, FailuresAreReportedAndTouchNothing) {
   ScratchDirectory scratch;
   // A file that happens to carry the sibling's name is never truncated.
   const std::string bystander = scratch.Write("game.pgn.new", "someone else's\n");
-  CReplacingFile file;
+  platform::CReplacingFile file;
   ASSERT_TRUE(file.Open(scratch.File("game.pgn")));
   file.Write("x\n");
   ASSERT_TRUE(file.Commit());
   EXPECT_EQ(ScratchDirectory::Read(bystander), "someone else's\n");
   EXPECT_EQ(ScratchDirectory::Read(scratch.File("game.pgn")), "x\n");
 
-  CReplacingFile missing;
+  platform::CReplacingFile missing;
   EXPECT_FALSE(missing.Open(scratch.File("no/such/dir/game.pgn")));
   EXPECT_FALSE(missing.Commit());
 
   // A directory cannot be replaced by a file, nor written into.
   std::filesystem::create_directory(scratch.File("folder"));
-  CReplacingFile folder;
+  platform::CReplacingFile folder;
   EXPECT_FALSE(folder.Open(scratch.File("folder")));
   folder.Write("x\n");
   EXPECT_FALSE(folder.Commit());
@@ -195,7 +195,7 @@ TEST(ReplacingFileTest, FailuresAreReportedAndTouchNothing) {
   // Links that go round in a circle name no file at all.
   std::filesystem::create_symlink("loop-b", scratch.File("loop-a"));
   std::filesystem::create_symlink("loop-a", scratch.File("loop-b"));
-  CReplacingFile loop;
+  platform::CReplacingFile loop;
   EXPECT_FALSE(loop.Open(scratch.File("loop-a")));
   EXPECT_TRUE(std::filesystem::is_symlink(scratch.File("loop-a")));
 }
@@ -232,7 +232,7 @@ TEST(ReplacingFileTest, LinksAreFollowedAndPermissionsKept) {
       fs::permissions(file, c.permissions);
     }
     for (const auto& [link, target] : c.links) fs::create_symlink(target, scratch.File(link));
-    CReplacingFile out;
+    platform::CReplacingFile out;
     ASSERT_TRUE(out.Open(scratch.File("name.pgn")));
     out.Write("new\n");
     ASSERT_TRUE(out.Commit());
@@ -257,7 +257,7 @@ TEST(ReplacingFileTest, SpecialFilesAreWrittenIntoNotReplaced) {
   ScratchDirectory scratch;
   const std::string device = scratch.File("null");
   if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0) {
-    CReplacingFile null;
+    platform::CReplacingFile null;
     ASSERT_TRUE(null.Open(device));
     null.Write("x\n");
     EXPECT_TRUE(null.Commit());
@@ -266,12 +266,12 @@ TEST(ReplacingFileTest, SpecialFilesAreWrittenIntoNotReplaced) {
 
   const std::string fifo = scratch.File("pipe");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  CReplacingFile noReader;
+  platform::CReplacingFile noReader;
   EXPECT_FALSE(noReader.Open(fifo)) << "a FIFO nobody reads is refused, not waited on";
 
   const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  CReplacingFile out;
+  platform::CReplacingFile out;
   ASSERT_TRUE(out.Open(fifo));
   out.Write("through\n");
   EXPECT_TRUE(out.Commit());
@@ -339,14 +339,14 @@ TEST(ReplacingFileTest, WhatBelongsToTheTargetIsKept) {
     };
     const auto before = entries();
     {
-      CReplacingFile file;
+      platform::CReplacingFile file;
       ASSERT_TRUE(file.Open(scratch.File(target)));
       file.Write("half a ga");
     }
     EXPECT_EQ(ScratchDirectory::Read(scratch.File(target)), "old\n");
     EXPECT_EQ(entries(), before) << "nothing left behind";
 
-    CReplacingFile file;
+    platform::CReplacingFile file;
     ASSERT_TRUE(file.Open(scratch.File(target)));
     file.Write("new\n");
     ASSERT_TRUE(file.Commit());
@@ -366,7 +366,7 @@ TEST(ReplacingFileTest, InPlaceWriteThatCannotFinishKeepsTheOldText) {
   const std::string target = scratch.Write("multi.pgn", oldText);
   std::filesystem::create_hard_link(target, scratch.File("link2.pgn"));
   const auto save = [&](const std::string& text) {
-    CReplacingFile file;
+    platform::CReplacingFile file;
     if (!file.Open(target)) return false;
     file.Write(text);
     return file.Commit();
