@@ -12,7 +12,6 @@
 #include "driver/book.h"
 #include "driver/config.h"
 #include "driver/tool_support.h"
-#include "platform/console.h"
 #include "releases/r7_51/generator_choice.h"
 
 namespace {
@@ -47,13 +46,12 @@ void ReportProgress(int lineNumber) {
   if (lineNumber % PROGRESS_EVERY_LINES == 0) PrintAndLog(IntToString(lineNumber));
 }
 
+// One record: a log that a full disk or the file size limit stops part
+// way must not end in the middle of this line.
 void ReportWrongMove(const std::vector<std::string>& words, int wrong) {
-  for (int i = 0; i < wrong; ++i) {
-    const std::string piece = words[i] + " ";
-    platform::WriteStdout(piece);
-    LogText(piece, LOG_OUTPUT);
-  }
-  PrintAndLog("WRONG MOVE: " + words[wrong]);
+  std::string text;
+  for (int i = 0; i < wrong; ++i) text += words[i] + " ";
+  PrintAndLog(text + "WRONG MOVE: " + words[wrong]);
 }
 
 void ReplaySanGame(CPosition& work, const std::string& line, COpeningBook& book) {
@@ -128,10 +126,16 @@ bool BuildBook(CPosition& work, const std::string& in, const std::string& out, C
   if (RefuseOutputThatIsInput(in, out)) return false;
   try {
     book.Clear();
-    int lineNumber = 0;
-    for (std::string line; lines.Next(line);) {
+    int gameNumber = 0;
+    for (std::string line;;) {
+      const CFileLines::Result read = lines.NextOrLong(line);
+      if (read == CFileLines::Result::END) break;
+      if (read == CFileLines::Result::TOO_LONG) {
+        ReportSkippedLine(in, lines.LineNumber());
+        continue;
+      }
       replayGame(work, line, book);
-      ReportProgress(++lineNumber);
+      ReportProgress(++gameNumber);
     }
   } catch (const std::bad_alloc&) {
     book.Clear();

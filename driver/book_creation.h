@@ -2,7 +2,8 @@
 // BOOK_GAME_PLIES half-moves are replayed from the initial array, each
 // position reached is counted once per game that reached it, positions
 // reached by fewer than BOOK_MIN_WEIGHT games are dropped, and the rest is
-// written as a book file.
+// written as a book file. A line too long to read (Orvex.ini's limit) is
+// named and skipped; the games after it count as usual.
 #pragma once
 
 #include <string>

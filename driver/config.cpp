@@ -56,6 +56,7 @@ bool IsSwitchOn(const std::string& value) { return value == "on"; }
 bool IsPonderingHard(const std::string& value) { return value == "hard"; }
 
 bool CFileLines::Open(const std::string& fileName) {
+  lineNumber_ = 0;
   if (file_.Open(fileName) != platform::FileReadResult::READ) return false;
   if (file_.Size() <= MAX_TEXT_FILE_BYTES) return true;
   file_.Close();
@@ -63,18 +64,37 @@ bool CFileLines::Open(const std::string& fileName) {
 }
 
 bool CFileLines::Next(std::string& line) {
-  // Read up to MAX_FILE_LINE_LENGTH characters: the longest line kept and
-  // the "\r" of a CRLF line end; anything longer ends the reading.
-  while (file_.ReadLine(line, MAX_FILE_LINE_LENGTH) == platform::CInputFile::LineResult::LINE) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    // The "\r" of a CRLF line end is part of the line end, not of the
-    // length limit.
-    if (line.size() >= MAX_FILE_LINE_LENGTH) break;
-    if (!line.empty()) return true;
-  }
+  if (NextOrLong(line) == Result::LINE) return true;
+  // A line too long ends the reading here.
   file_.Close();
   line.clear();
   return false;
+}
+
+CFileLines::Result CFileLines::NextOrLong(std::string& line) {
+  // Read up to MAX_FILE_LINE_LENGTH characters: the longest line kept and
+  // the "\r" of a CRLF line end.
+  for (;;) {
+    const platform::CInputFile::LineResult read = file_.ReadLine(line, MAX_FILE_LINE_LENGTH);
+    if (read == platform::CInputFile::LineResult::END || read == platform::CInputFile::LineResult::FAILED) break;
+    ++lineNumber_;
+    if (read == platform::CInputFile::LineResult::TOO_LONG) {
+      line.clear();
+      if (!file_.SkipLine()) break;
+      return Result::TOO_LONG;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // The "\r" of a CRLF line end is part of the line end, not of the
+    // length limit.
+    if (line.size() >= MAX_FILE_LINE_LENGTH) {
+      line.clear();
+      return Result::TOO_LONG;
+    }
+    if (!line.empty()) return Result::LINE;
+  }
+  file_.Close();
+  line.clear();
+  return Result::END;
 }
 
 bool ReadFileLines(const std::string& fileName, std::vector<std::string>& lines) {

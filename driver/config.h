@@ -56,18 +56,33 @@ bool IsPonderingHard(const std::string& value);
 
 // The non-empty lines of a text file one at a time, without their line end
 // (a trailing "\r" is dropped too, so CRLF files read the same). A line of
-// MAX_FILE_LINE_LENGTH characters or more ends the reading, as does a read
-// error; the lines before it count. Only one line is held at a time.
+// MAX_FILE_LINE_LENGTH characters or more ends the reading for Next, as
+// does a read error; the lines before it count. NextOrLong steps over such
+// a line instead. Only one line is held at a time.
 class CFileLines {
  public:
+  enum class Result {
+    LINE,      // `line` holds the next non-empty line
+    TOO_LONG,  // the line numbered LineNumber() was too long and is skipped
+    END,       // no more lines (the end, or a read error)
+  };
+
   // False, with nothing to read, when the file is missing, no regular file
   // (FileExists) or larger than MAX_TEXT_FILE_BYTES.
   bool Open(const std::string& fileName);
   // The next line; false when there is none.
   bool Next(std::string& line);
+  // The next line, or word of a line too long to read, after which the
+  // reading goes on: for files of many independent lines (games, test
+  // positions), where one bad line must not end all the others.
+  Result NextOrLong(std::string& line);
+  // The number, counted from 1 over every line of the file (the empty ones
+  // too), of the line last given or skipped.
+  int LineNumber() const { return lineNumber_; }
 
  private:
   platform::CInputFile file_;
+  int lineNumber_ = 0;
 };
 
 // Appends every line CFileLines gives. False, with nothing appended, when

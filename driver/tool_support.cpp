@@ -1,6 +1,7 @@
 #include "driver/tool_support.h"
 
 #include "core/log.h"
+#include "core/text.h"
 #include "platform/files.h"
 
 std::string FormatDate(std::time_t moment) {
@@ -46,4 +47,8 @@ bool RefuseOutputThatIsInput(const std::string& in, const std::string& out) {
   if (!platform::NamesSameFile(in, out)) return false;
   PrintAndLog("Error while creating the file " + out + ": it is the input file.");
   return true;
+}
+
+void ReportSkippedLine(const std::string& fileName, int lineNumber) {
+  PrintAndLog("Line " + IntToString(lineNumber) + " of " + fileName + " is too long; it has been skipped.");
 }

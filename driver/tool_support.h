@@ -37,3 +37,8 @@ std::pair<std::string, std::string> SplitAtString(const std::string& text, const
 // so. Writing it would destroy the input, so the command then writes
 // nothing.
 bool RefuseOutputThatIsInput(const std::string& in, const std::string& out);
+
+// Says that a line of a games or test file was too long to read and has
+// been left out; the line itself is not repeated (it may be anything, of
+// any length).
+void ReportSkippedLine(const std::string& fileName, int lineNumber);

@@ -10,13 +10,21 @@
 #include "driver/engine.h"
 #include "driver/epd_line.h"
 #include "driver/release_search.h"
+#include "driver/tool_support.h"
 #include "platform/clock.h"
 
 namespace {
 
 // Runs every position of the suite, counting the results.
-void RunEpdLines(CEngine& engine, CFileLines& lines, int searchMs, int pauseMs, int& solved, int& unsolved) {
-  for (std::string line; lines.Next(line);) {
+void RunEpdLines(CEngine& engine, const std::string& fileName, CFileLines& lines, int searchMs, int pauseMs,
+                 int& solved, int& unsolved) {
+  for (std::string line;;) {
+    const CFileLines::Result read = lines.NextOrLong(line);
+    if (read == CFileLines::Result::END) break;
+    if (read == CFileLines::Result::TOO_LONG) {
+      ReportSkippedLine(fileName, lines.LineNumber());
+      continue;
+    }
     PrintAndLog(line);
     CEpdLine epd;
     if (!ParseEpdLine(line, epd) || !engine.SetBoard(epd.placement, epd.side, epd.castling, epd.enPassant)) {
@@ -63,7 +71,7 @@ void CEngine::TestEpd(const std::string& fileName, int searchMs, int pauseMs) {
   // Running short of memory ends the run as a suite that cannot be read.
   bool ran = true;
   try {
-    RunEpdLines(*this, lines, searchMs, pause, solved, unsolved);
+    RunEpdLines(*this, fileName, lines, searchMs, pause, solved, unsolved);
   } catch (const std::bad_alloc&) {
     ran = false;
   }

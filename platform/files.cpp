@@ -135,17 +135,31 @@ CInputFile::LineResult CInputFile::ReadLine(std::string& line, std::size_t maxLe
     const char* newline = static_cast<const char*>(std::memchr(start, '\n', available));
     const std::size_t piece = newline != nullptr ? static_cast<std::size_t>(newline - start) : available;
     if (line.size() + piece > maxLength) {
-      // The caller learns that the line is too long, never how long: the
-      // rest of the file is not read.
-      line.append(start, maxLength + 1 - line.size());
-      begin_ = end_;
-      left_ = 0;
+      // The caller learns that the line is too long, never how long; the
+      // rest of it is left for SkipLine.
+      const std::size_t take = maxLength + 1 - line.size();
+      line.append(start, take);
+      begin_ += take;
       return LineResult::TOO_LONG;
     }
     line.append(start, piece);
     if (newline != nullptr) {
       begin_ += piece + 1;
       return LineResult::LINE;
+    }
+    begin_ = end_;
+  }
+}
+
+bool CInputFile::SkipLine() {
+  for (;;) {
+    if (!Fill()) return !failed_;
+    const char* start = buffer_.get() + begin_;
+    const std::size_t available = end_ - begin_;
+    const char* newline = static_cast<const char*>(std::memchr(start, '\n', available));
+    if (newline != nullptr) {
+      begin_ += static_cast<std::size_t>(newline - start) + 1;
+      return true;
     }
     begin_ = end_;
   }

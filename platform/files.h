@@ -55,8 +55,13 @@ class CInputFile {
   std::ptrdiff_t Read(void* buffer, std::size_t size);
   // The next line, a last line without "\n" included. Memory stays within
   // `maxLength` characters whatever the file holds: of a longer line no more
-  // than maxLength + 1 characters are kept, and the reading ends there.
+  // than maxLength + 1 characters are kept (TOO_LONG), and the file stays
+  // inside that line: the caller stops reading, or skips the rest of it
+  // with SkipLine.
   LineResult ReadLine(std::string& line, std::size_t maxLength);
+  // Reads past the next "\n" (or to the end of the file), keeping nothing:
+  // a line of any length costs no memory. False on a read error.
+  bool SkipLine();
 
  private:
   // Refills the buffer when it is used up: false at the end or on an error

@@ -121,6 +121,76 @@ class BookCommandsTest(unittest.TestCase):
             self.assertIn("move d2d4", result.lines)
             self.assertFalse(any("Book moves:" in line for line in result.lines))
 
+    def test_a_long_line_is_named_and_skipped(self):
+        # Line 4 is a game of 10,000 characters, too long to read: it is
+        # named and left out, and the games after it count as before, so
+        # the book is the one the file without it gives.
+        san = ("e4 e5\n" * 3, "e4 " * 3334, "d4 d5\n" * 3)
+        coordinates = ("e2e4e7e5\n" * 3, "e2e4" * 2500, "d2d4d7d5\n" * 3)
+        cases = [
+            ("8.75", "create_opening_book", san),
+            ("2.76", "create_opening_book", san),
+            ("8.75", "create_opening_book_old", coordinates),
+            ("2.76", "create_opening_book_old", coordinates),
+            (None, "orvex-make-book", san),
+        ]
+        for release, command, (before, long_line, after) in cases:
+            if release is not None and release not in built_releases():
+                continue
+            with self.subTest(release=release, command=command), EngineRun(
+                    release=release or "8.75",
+                    files={"long.txt": before + long_line + "\n" + after, "short.txt": before + after}) as engine:
+                books = {}
+                for name in ("long.txt", "short.txt"):
+                    if release is None:
+                        result = subprocess.run([MAKE_BOOK, name, name + ".bk"], cwd=engine.directory,
+                                                capture_output=True, text=True, timeout=60)
+                        lines = result.stdout.splitlines()
+                    else:
+                        result = engine.run("%s %s %s.bk\nquit\n" % (command, name, name))
+                        lines = result.lines
+                    self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+                    self.assertLess(max(len(line) for line in lines), 1000, "the long line is not repeated")
+                    books[name] = read_bytes(engine, name + ".bk")
+                    skipped = [line for line in lines if line.startswith("Line ")]
+                    self.assertEqual(skipped, ["Line 4 of long.txt is too long; it has been skipped."]
+                                     if name == "long.txt" else [])
+                self.assertEqual(len(book_records(books["short.txt"])), 4)
+                self.assertEqual(books["long.txt"], books["short.txt"])
+
+    def test_a_rejected_game_is_logged_whole_under_a_file_size_limit(self):
+        # The words of a rejected game and its "WRONG MOVE: " text are one
+        # log record: wherever the file size limit falls among them, the log
+        # ends with a line end and holds whole records only.
+        games = "e4 e5 Nf3 Nc6 Bb5 a6 Qh5+\n"
+        rejected = "e4 e5 Nf3 Nc6 Bb5 a6 WRONG MOVE: Qh5+"
+        ini = "use_hints=off\nhints=0\nopening_book=none.bk\nmax_transp_size=8\nlog_file=orvex.log\n"
+        commands = "create_opening_book games.txt /dev/null\nping 1\nquit\n"
+        for release in ("8.75", "2.76"):
+            if release not in built_releases():
+                continue
+            # Where the record lies in a log without a limit; the runs below
+            # may differ from it by a few bytes (time stamps, free memory).
+            with EngineRun(ini=ini, release=release, files={"games.txt": games}) as engine:
+                engine.run(commands)
+                log = engine.read("orvex.log").encode()
+                # From the line after the command taken (I) to the end of
+                # the "WRONG MOVE: " text.
+                start = log.index(b"\n", log.rindex(b"create_opening_book games.txt")) + 1
+                end = log.index(b"WRONG MOVE: Qh5+\n") + len("WRONG MOVE: Qh5+\n")
+            for limit in range(start - 18, end + 19, 9):
+                with self.subTest(release=release, limit=limit), \
+                        EngineRun(ini=ini, release=release, files={"games.txt": games}) as engine:
+                    result = engine.run(commands, preexec=lambda: resource.setrlimit(
+                        resource.RLIMIT_FSIZE, (limit, limit)))
+                    self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+                    self.assertIn(rejected, result.lines)
+                    self.assertIn("pong 1", result.lines)
+                    log = engine.read("orvex.log")
+                    self.assertTrue(log.endswith("\n"), log[-200:])
+                    texts = [record.text for record in parse_log(log)]
+                    self.assertFalse([t for t in texts if "WRONG MOVE" in t and t != rejected], texts[-5:])
+
 
 class MakeBookToolTest(unittest.TestCase):
 

@@ -11,7 +11,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from orvex_harness import EngineRun  # noqa: E402
+from orvex_harness import EngineRun, built_releases  # noqa: E402
 
 WORK_FILES = ("game1.txt", "game2.txt", "game3.txt")
 
@@ -258,6 +258,28 @@ class TestEpdTest(unittest.TestCase):
         self.assertEqual(lines[-2:], ["Solved: 4", "Unsolved: 1"])
         for line, _ in EPD_SUITE:
             self.assertIn(line, lines)
+
+    def test_a_long_line_is_named_and_skipped(self):
+        # Line 2 is 10,000 characters long, too long to read: it is named
+        # and left out, and the position after it is still tested. Each
+        # position has a single legal move, so nothing depends on a search.
+        suite = ("8/8/8/8/8/k5P1/7P/r6K w - - bm Kg2;\n"
+                 + "8/8/8/8/8/k5P1/7P/r6K w - - bm Kg2; " + "x" * 10000 + "\n"
+                 + "R6k/7p/K5p1/8/8/8/8/8 b - - am Kg7;\n")
+        for release in built_releases():
+            if release == "2.76":  # it has no test_epd
+                continue
+            with self.subTest(release=release), \
+                    EngineRun(release=release, files={"suite.epd": suite}) as engine:
+                result = run(engine, "test_epd suite.epd 100 0\nquit\n")
+                lines = result.lines
+                self.assertLess(max(len(line) for line in lines), 1000, "the long line is not repeated")
+                start = lines.index("Line 2 of suite.epd is too long; it has been skipped.")
+                verdicts = [line for line in lines if line in ("Success", "Failure")]
+                self.assertEqual(verdicts, ["Success", "Failure"])
+                self.assertLess(lines.index("Success"), start)
+                self.assertLess(start, lines.index("Failure"))
+                self.assertEqual(lines[-2:], ["Solved: 1", "Unsolved: 1"])
 
     def test_missing_file_is_an_error(self):
         with EngineRun() as engine:

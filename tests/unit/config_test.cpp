@@ -129,6 +129,48 @@ TEST_F(ConfigurationTest, ReadFileLinesAppendsNonEmptyLines) {
   EXPECT_EQ(lines.size(), 4u);
 }
 
+std::string SkippedMark(int lineNumber) {
+  std::string mark = "#";
+  mark += std::to_string(lineNumber);
+  return mark;
+}
+
+// Games and test suites step over a line too long to read: what follows
+// it is still read, and the line is named by its number in the file, empty
+// lines counted.
+TEST_F(ConfigurationTest, NextOrLongStepsOverLongLines) {
+  const std::string longest(MAX_FILE_LINE_LENGTH - 1, 'a');
+  const std::string tooLong(MAX_FILE_LINE_LENGTH, 'b');
+  // Far beyond the reader's buffer, so that the skip crosses refills.
+  const std::string huge(200000, 'c');
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> expected;  // a line, or "#N" for line N skipped
+  };
+  const Case cases[] = {
+      {"long line between short ones", "e4\n" + tooLong + "\nd4\n", {"e4", "#2", "d4"}},
+      {"CRLF: the longest line fits, one more does not",
+       longest + "\r\n" + tooLong + "\r\nlast\r\n", {longest, "#2", "last"}},
+      {"empty lines count", "\n\n" + huge + "\n\nlast", {"#3", "last"}},
+      {"two long lines in a row", tooLong + "\n" + huge + "\nc4", {"#1", "#2", "c4"}},
+      {"long last line without a line end", "e4\n" + huge, {"e4", "#2"}},
+      {"NULs without a line end", std::string(20000, '\0'), {"#1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CFileLines lines;
+    ASSERT_TRUE(lines.Open(scratch_.Write("games.txt", c.text)));
+    std::vector<std::string> got;
+    std::string line;
+    for (CFileLines::Result read; (read = lines.NextOrLong(line)) != CFileLines::Result::END;) {
+      got.push_back(read == CFileLines::Result::LINE ? line : SkippedMark(lines.LineNumber()));
+    }
+    EXPECT_EQ(got, c.expected);
+    EXPECT_EQ(lines.NextOrLong(line), CFileLines::Result::END);
+  }
+}
+
 TEST_F(ConfigurationTest, FileExists) {
   EXPECT_TRUE(FileExists(scratch_.Write("present.bk", "")));
   EXPECT_FALSE(FileExists(scratch_.File("absent.bk")));
