@@ -7,7 +7,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <new>
 #include <system_error>
 #include <utility>
@@ -189,12 +191,28 @@ bool CReplacingFile::Commit() {
     return false;
   }
   if (std::rename(sibling_.c_str(), target_.c_str()) != 0) {
+    // A directory that lets the program make files may still keep it from
+    // replacing another user's (the sticky bit, as in /tmp).
+    if (errno == EPERM || errno == EACCES) return CommitSiblingInPlace();
     Discard();
     return false;
   }
   sibling_.clear();
   mode_ = Mode::CLOSED;
   return true;
+}
+
+bool CReplacingFile::CommitSiblingInPlace() {
+  std::string text;
+  // The sibling has the target's permission bits, which need not let even
+  // its owner read it.
+  const bool read = ::chmod(sibling_.c_str(), S_IRUSR | S_IWUSR) == 0 &&
+                    ReadRegularFile(sibling_, text, std::numeric_limits<std::uint64_t>::max()) ==
+                        FileReadResult::READ;
+  Discard();
+  if (!read || !OpenInPlace()) return false;
+  pending_ = std::move(text);
+  return CommitInPlace();
 }
 
 bool CReplacingFile::CommitInPlace() {

@@ -8,13 +8,15 @@
 // file keeps its permission bits and, where the program may set them, its
 // owner and group. A file with several names (hard links) is written in
 // place instead, so that every name keeps showing it, and so is a file the
-// program may write in a directory where it may not make the sibling. The
-// new text is then held until the commit and written only when it can be
-// written whole, so an unfinished write still leaves the old text. A
-// FIFO or character device (/dev/null) is written straight into, since
-// renaming over it would replace the node itself. Any other kind of
-// existing non-regular file (a directory) is refused. The bytes written
-// need not be text.
+// program may write in a directory where it may not make the sibling, or
+// may not put the sibling in the file's place (another user's file under
+// the sticky bit, as in /tmp: the sibling's text goes in at the commit and
+// the sibling goes). Written in place, the new text is held until the
+// commit and written only when it can be written whole, so an unfinished
+// write still leaves the old text. A FIFO or character device (/dev/null)
+// is written straight into, since renaming over it would replace the node
+// itself. Any other kind of existing non-regular file (a directory) is
+// refused. The bytes written need not be text.
 #pragma once
 
 #include <sys/types.h>
@@ -43,9 +45,10 @@ class CReplacingFile {
   // reported by Commit.
   void Write(std::string_view text);
   // Closes the sibling and renames it over the target (a FIFO or device:
-  // closes it; a file written in place: writes the text into it). False,
-  // with the sibling deleted and a file written in place unchanged, when
-  // any write, the close or the rename failed.
+  // closes it; a file written in place: writes the text into it). A rename
+  // the directory refuses writes the sibling's text into the target
+  // instead. False, with the sibling deleted and a file written in place
+  // unchanged, when any write, the close or the rename failed.
   bool Commit();
 
  private:
@@ -59,6 +62,9 @@ class CReplacingFile {
   std::string SiblingName(unsigned number) const;
   bool OpenInPlace();
   bool CommitInPlace();
+  // For a sibling the directory will not let replace the target: its text
+  // goes into the target in place, and it is deleted whatever happens.
+  bool CommitSiblingInPlace();
   // The old file's owner, group and permission bits on the sibling.
   bool KeepAttributes();
 

@@ -5,8 +5,9 @@ from the start, FIFOs without a reader or with one that goes away, a log
 that is a FIFO, table files that turn into FIFOs while the program runs, a
 closed standard output, and save targets whose other names, owner and
 leftovers a save must not break, also when a save cannot finish (a file size
-limit) or the directory refuses new files. After each the program still
-answers "ping" and ends with exit code 0 at "quit".
+limit) or the directory refuses new files or the replacement of another
+user's file. After each the program still answers "ping" and ends with exit
+code 0 at "quit".
 
 Every file, FIFO and link lives in the run's scratch directory; the huge
 files are sparse and cost no disk, all but the 200 MB game file that
@@ -160,10 +161,14 @@ class Case:
             if self.address_space_limit is not None:
                 resource.setrlimit(resource.RLIMIT_AS, (self.address_space_limit, self.address_space_limit))
             if self.user is not None:
-                os.setgroups([])
-                os.setgid(self.user)
-                os.setuid(self.user)
+                become(self.user)
         return in_child
+
+
+def become(user):
+    os.setgroups([])
+    os.setgid(user)
+    os.setuid(user)
 
 
 class CollectingReader:
@@ -300,9 +305,7 @@ def prepare_old_texts(engine, linked, single=None, extra=None):
         engine.write(name, text)
 
 
-def prepare_unwritable_directory(engine):
-    # The directory stays root's, and the other user may enter it but make
-    # nothing in it; the file in it is that user's own.
+def require_another_users_reach(engine):
     if os.geteuid() != 0:
         raise unittest.SkipTest("running as another user needs root")
     path = engine.directory
@@ -310,10 +313,47 @@ def prepare_unwritable_directory(engine):
         path = os.path.dirname(path)
         if not os.stat(path).st_mode & stat.S_IXOTH:
             raise unittest.SkipTest("the scratch directory is out of another user's reach")
+
+
+def prepare_unwritable_directory(engine):
+    # The directory stays root's, and the other user may enter it but make
+    # nothing in it; the file in it is that user's own.
+    require_another_users_reach(engine)
     os.chmod(engine.directory, 0o755)
     engine.write("game.pgn", "old\n")
     os.chown(engine.path("game.pgn"), UNPRIVILEGED, UNPRIVILEGED)
     os.chmod(engine.path("game.pgn"), 0o644)
+
+
+def prepare_sticky_directory(engine, name, text, mode):
+    """A directory like /tmp: anyone may make files in it, but only a file's
+    owner may remove or rename over it. `name` holds `text` and is root's,
+    with the permission bits `mode`."""
+    require_another_users_reach(engine)
+    os.chmod(engine.directory, 0o1777)
+    engine.write(name, text)
+    os.chmod(engine.path(name), mode)
+
+
+def check_sticky_target(test, engine, name, mode):
+    # Whatever the save did, the file is still root's, with its bits.
+    info = os.stat(engine.path(name))
+    test.assertEqual((info.st_uid, stat.S_IMODE(info.st_mode)), (0, mode))
+    no_sibling_left(test, engine)
+
+
+def expect_sticky_save(mode, saved):
+    """Another user's save onto root's game.pgn of mode `mode` in a sticky
+    directory: written in place when `saved`, refused otherwise."""
+    def check(test, engine, result, release):
+        if saved:
+            test.assertIn("The PGN file has been created.", result.lines)
+            test.assertIn("1. e4 e5", engine.read("game.pgn"))
+        else:
+            test.assertIn("Error while creating the file game.pgn.", result.lines)
+            test.assertEqual(engine.read("game.pgn"), "old\n")
+        check_sticky_target(test, engine, "game.pgn", mode)
+    return check
 
 
 def run_a_copy_of_the_program(engine):
@@ -512,6 +552,12 @@ CASES = [
          SAVE.replace("game.pgn", LONG_NAME), check_long_name),
     Case("save as its owner in a directory it may not write", ALL, prepare_unwritable_directory, SAVE,
          check_saved_in_place, ini=INI_NO_LOG, user=UNPRIVILEGED),
+    # The rename over root's file is refused; a file the user may write
+    # (even one it may not read) is written in place instead.
+    *[Case("save onto root's file of mode %o in a sticky directory" % mode, ALL,
+           lambda e, mode=mode: prepare_sticky_directory(e, "game.pgn", "old\n", mode), SAVE,
+           expect_sticky_save(mode, saved), ini=INI_NO_LOG, user=UNPRIVILEGED)
+      for mode, saved in ((0o666, True), (0o222, True), (0o644, False))],
     Case("annotate short of memory", ALL, prepare_words_file, "annotate words.pgn out.txt 10 0",
          check_short_of_memory, timeout=900, address_space_limit=ADDRESS_SPACE_LIMIT),
 ]
@@ -523,6 +569,7 @@ MATED_GAME = "1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7# 1-0\n"
 THINKING_LINE = re.compile(r"^\s*\d+ -?\d+ \d+ \d+ ")
 
 MAKE_TABLES = os.path.join(BIN_DIR, "orvex-make-tables")
+MAKE_BOOK = os.path.join(BIN_DIR, "orvex-make-book")
 # Every file of the one table that the position below probes: both sides to
 # move, raw and compressed.
 ROOK_TABLE_FILES = "krk.*"
@@ -549,6 +596,36 @@ class HostileFilesTest(unittest.TestCase):
                     self.assertNotIn("Sanitizer", result.stderr)
                     self.assertIn("pong 9", result.lines)
                     case.check(self, engine, result, release)
+
+    def test_make_book_onto_roots_file_in_a_sticky_directory(self):
+        # As save_game there: another user's book goes into root's file of
+        # mode 666 in place, the very book root makes beside it; root's file
+        # of mode 644 is refused and keeps its old text.
+        old = "the old book, kept as it is"
+        for mode, made in ((0o666, True), (0o644, False)):
+            with self.subTest(mode="%o" % mode), EngineRun() as engine:
+                prepare_sticky_directory(engine, "out.bk", old, mode)
+                engine.write("games.txt", "e4 e5 Nf3 Nc6 Bb5 a6 Ba4 Nf6\n" * 3)
+                os.chmod(engine.path("games.txt"), 0o644)
+                reference = subprocess.run([MAKE_BOOK, "games.txt", "reference.bk"], cwd=engine.directory,
+                                           capture_output=True, text=True, timeout=60)
+                self.assertEqual(reference.returncode, 0, reference)
+                engine.program = MAKE_BOOK
+                run_a_copy_of_the_program(engine)
+                result = subprocess.run([engine.program, "games.txt", "out.bk"], cwd=engine.directory,
+                                        capture_output=True, text=True, timeout=60,
+                                        preexec_fn=lambda: become(UNPRIVILEGED))
+                self.assertNotIn("Sanitizer", result.stderr)
+                if made:
+                    self.assertEqual(result.returncode, 0, result)
+                    self.assertIn("8 positions in out.bk", result.stdout)
+                    with open(engine.path("out.bk"), "rb") as book, open(engine.path("reference.bk"), "rb") as same:
+                        self.assertEqual(book.read(), same.read())
+                else:
+                    self.assertEqual(result.returncode, 1, result)
+                    self.assertEqual(result.stdout.splitlines()[-1:], ["Error while creating the file out.bk."])
+                    self.assertEqual(engine.read("out.bk"), old)
+                check_sticky_target(self, engine, "out.bk", mode)
 
     def test_table_files_that_become_fifos(self):
         # Registered at start-up as regular files, then replaced by FIFOs
