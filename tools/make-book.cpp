@@ -19,8 +19,11 @@ constexpr const char* USAGE = "usage: orvex-make-book GAMES.txt BOOK.bk\n";
 
 int main(int argc, char** argv) {
   // A write past the file size limit fails like a full disk, so that the
-  // unfinished book is removed and the failure reported.
+  // unfinished book is removed and the failure reported; a FIFO's reader
+  // (or standard output's) that goes away likewise fails the write instead
+  // of ending the tool without a word.
   platform::IgnoreFileSizeLimitSignal();
+  platform::IgnoreBrokenPipeSignal();
   if (const int status = tooloptions::AnswerOptions(argc, argv, "orvex-make-book", USAGE); status >= 0) {
     return status;
   }

@@ -46,8 +46,11 @@ int MakeTables(const std::string& dir) {
 
 int main(int argc, char** argv) {
   // A write past the file size limit fails like a full disk instead of
-  // killing the tool half way through a file.
+  // killing the tool half way through a file; a reader of standard output
+  // that goes away fails the write likewise, instead of ending the tool
+  // without a word before the remaining tables are made.
   platform::IgnoreFileSizeLimitSignal();
+  platform::IgnoreBrokenPipeSignal();
   if (const int status = tooloptions::AnswerOptions(argc, argv, "orvex-make-tables", USAGE); status >= 0) {
     return status;
   }
