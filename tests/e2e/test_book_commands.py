@@ -268,6 +268,40 @@ class MakeBookToolTest(unittest.TestCase):
             self.assertEqual(result.stdout.splitlines()[-1], "Error while creating the file book.fifo.")
             self.assertEqual(sorted(os.listdir(scratch)), ["book.fifo", "file.bk", "games.txt"])
 
+    def test_lost_standard_output_fails_once_the_book_is_made(self):
+        # (case, opens what standard output is); the book is whole all the
+        # same, as made with a standard output that takes everything.
+        def closed_pipe():
+            read_end, write_end = os.pipe()
+            os.close(read_end)
+            return write_end
+
+        cases = [
+            ("full device", lambda: os.open("/dev/full", os.O_WRONLY)),
+            ("reader gone", closed_pipe),
+        ]
+        with tempfile.TemporaryDirectory() as scratch:
+            with open(os.path.join(scratch, "games.txt"), "w") as f:
+                f.write("e4 e5 Nf3 Nc6\n" * 3 + "d4 d5\n" * 3)
+            result = subprocess.run([MAKE_BOOK, "games.txt", "whole.bk"], cwd=scratch, capture_output=True,
+                                    timeout=60)
+            self.assertEqual(result.returncode, 0, result)
+            with open(os.path.join(scratch, "whole.bk"), "rb") as f:
+                whole = f.read()
+            for what, open_output in cases:
+                with self.subTest(what):
+                    output = open_output()
+                    try:
+                        result = subprocess.run([MAKE_BOOK, "games.txt", "out.bk"], cwd=scratch, stdout=output,
+                                                stderr=subprocess.PIPE, text=True, timeout=60)
+                    finally:
+                        os.close(output)
+                    self.assertEqual(result.returncode, 1, result)
+                    self.assertEqual(result.stderr, "orvex-make-book: cannot write standard output\n")
+                    with open(os.path.join(scratch, "out.bk"), "rb") as f:
+                        self.assertEqual(f.read(), whole)
+                    os.remove(os.path.join(scratch, "out.bk"))
+
 
 if __name__ == "__main__":
     unittest.main()
