@@ -1,7 +1,9 @@
 // orvex-make-book IN OUT: builds an opening book from games written one per
 // line in SAN, exactly as the engine command "create_opening_book" does,
 // with its texts; exit status 1 when the book is not made (the old book
-// then stays as it was); -h or --help prints the usage and makes nothing.
+// then stays as it was) or when standard output cannot take those texts
+// (the book is made all the same); -h or --help prints the usage and makes
+// nothing.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -12,16 +14,15 @@
 #include "driver/book_creation.h"
 #include "platform/console.h"
 #include "tools/tool_options.h"
+#include "tools/tool_output.h"
 
 namespace {
-constexpr const char* USAGE = "usage: orvex-make-book GAMES.txt BOOK.bk\n";
-}
 
-int main(int argc, char** argv) {
-  // A write past the file size limit fails like a full disk, so that the
-  // unfinished book is removed and the failure reported.
-  platform::IgnoreFileSizeLimitSignal();
-  if (const int status = tooloptions::AnswerOptions(argc, argv, "orvex-make-book", USAGE); status >= 0) {
+constexpr const char* USAGE = "usage: orvex-make-book GAMES.txt BOOK.bk\n";
+constexpr const char* TOOL = "orvex-make-book";
+
+int MakeBook(int argc, char** argv) {
+  if (const int status = tooloptions::AnswerOptions(argc, argv, TOOL, USAGE); status >= 0) {
     return status;
   }
   if (argc != 3) {
@@ -34,4 +35,16 @@ int main(int argc, char** argv) {
   if (!CreateOpeningBook(*work, argv[1], argv[2], book)) return 1;
   std::printf("%d positions in %s\n", book.Count(), argv[2]);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A write past the file size limit fails like a full disk, so that the
+  // unfinished book is removed and the failure reported; a FIFO's reader
+  // (or standard output's) that goes away likewise fails the write instead
+  // of ending the tool without a word.
+  platform::IgnoreFileSizeLimitSignal();
+  platform::IgnoreBrokenPipeSignal();
+  return tooloutput::FinishStandardOutput(MakeBook(argc, argv), TOOL);
 }

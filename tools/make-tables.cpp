@@ -3,9 +3,10 @@
 // tablebase code without outside table files. One line per table on
 // standard output; exit status 2 with a message on standard error for a
 // bad argument, 1 when solving or writing fails (memory or disk space runs
-// out, the file size limit is reached); -h or --help prints the usage and
-// makes nothing. A table file is replaced only by a whole new one: a failed
-// write keeps the old file and leaves nothing beside it.
+// out, the file size limit is reached) or when standard output cannot take
+// those lines (the tables are made all the same); -h or --help prints the
+// usage and makes nothing. A table file is replaced only by a whole new
+// one: a failed write keeps the old file and leaves nothing beside it.
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -16,10 +17,12 @@
 #include "platform/console.h"
 #include "tools/tb_solver.h"
 #include "tools/tool_options.h"
+#include "tools/tool_output.h"
 
 namespace {
 
 constexpr const char* USAGE = "usage: orvex-make-tables DIR\n";
+constexpr const char* TOOL_NAME = "orvex-make-tables";
 constexpr const char* TOOL = "orvex-make-tables: ";
 
 int MakeTables(const std::string& dir) {
@@ -42,13 +45,8 @@ int MakeTables(const std::string& dir) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // A write past the file size limit fails like a full disk instead of
-  // killing the tool half way through a file.
-  platform::IgnoreFileSizeLimitSignal();
-  if (const int status = tooloptions::AnswerOptions(argc, argv, "orvex-make-tables", USAGE); status >= 0) {
+int Run(int argc, char** argv) {
+  if (const int status = tooloptions::AnswerOptions(argc, argv, TOOL_NAME, USAGE); status >= 0) {
     return status;
   }
   if (argc != 2 || std::string(argv[1]).empty()) {
@@ -71,4 +69,16 @@ int main(int argc, char** argv) {
     std::fputs("not enough memory\n", stderr);
     return 1;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A write past the file size limit fails like a full disk instead of
+  // killing the tool half way through a file; a reader of standard output
+  // that goes away fails the write likewise, instead of ending the tool
+  // without a word before the remaining tables are made.
+  platform::IgnoreFileSizeLimitSignal();
+  platform::IgnoreBrokenPipeSignal();
+  return tooloutput::FinishStandardOutput(Run(argc, argv), TOOL_NAME);
 }

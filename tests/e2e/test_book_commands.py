@@ -1,13 +1,17 @@
 """Opening books through the programs: the two build commands, the
 orvex-make-book tool and a book file that cannot be trusted."""
 
+import fcntl
 import os
+import random
 import re
 import resource
+import select
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -33,6 +37,22 @@ def book_records(data):
         assert padding == 0
         records.append((key_lo, key_hi, weight))
     return records
+
+
+def distinct_openings(count):
+    """`count` different games of twelve single or double pawn steps, each
+    pawn moving once: no move can capture, be blocked or give check, so
+    every one is legal whatever the order."""
+    chooser = random.Random(1)
+    games = set()
+    while len(games) < count:
+        white = chooser.sample("abcdefgh", 6)
+        black = chooser.sample("abcdefgh", 6)
+        moves = []
+        for w, b in zip(white, black):
+            moves += [w + chooser.choice("34"), b + chooser.choice("65")]
+        games.add(" ".join(moves))
+    return sorted(games)
 
 
 def read_bytes(engine, name):
@@ -270,6 +290,87 @@ class MakeBookToolTest(unittest.TestCase):
             self.assertEqual(sorted(os.listdir(scratch)), ["games.txt", "out.bk"])
             with open(os.path.join(scratch, "out.bk"), "rb") as f:
                 self.assertEqual(f.read(), old)
+
+    def test_a_fifo_whose_reader_goes_away(self):
+        # Each game three times, so that every position it reaches is kept.
+        games = "".join(game + "\n" for game in distinct_openings(1200) for _ in range(3))
+        taken = 1000
+        with tempfile.TemporaryDirectory() as scratch:
+            with open(os.path.join(scratch, "games.txt"), "w") as f:
+                f.write(games)
+            result = subprocess.run([MAKE_BOOK, "games.txt", "file.bk"], cwd=scratch, capture_output=True,
+                                    text=True, timeout=60)
+            self.assertEqual(result.returncode, 0, result)
+            size = os.path.getsize(os.path.join(scratch, "file.bk"))
+            fifo = os.path.join(scratch, "book.fifo")
+            os.mkfifo(fifo)
+            # Opened for reading and writing, the FIFO has its reader before
+            # the tool starts and gives no end of input while it waits.
+            reader = os.open(fifo, os.O_RDWR)
+            # The book must not fit in what the pipe holds, or the tool
+            # would be done writing before the reader goes away; the size is
+            # set, as the default grows with the page size.
+            fcntl.fcntl(reader, fcntl.F_SETPIPE_SZ, 65536)
+            self.assertGreater(size, fcntl.fcntl(reader, fcntl.F_GETPIPE_SZ) + taken)
+
+            # Polled rather than blocking, so that a tool that ends without
+            # writing lets the reader go too.
+            finished = threading.Event()
+
+            def take_and_leave():
+                waiting = select.poll()
+                waiting.register(reader, select.POLLIN)
+                read = 0
+                while read < taken and not finished.is_set():
+                    if waiting.poll(100):
+                        read += len(os.read(reader, taken - read))
+                os.close(reader)
+
+            thread = threading.Thread(target=take_and_leave)
+            thread.start()
+            try:
+                result = subprocess.run([MAKE_BOOK, "games.txt", "book.fifo"], cwd=scratch, capture_output=True,
+                                        text=True, timeout=60)
+            finally:
+                finished.set()
+                thread.join()
+            self.assertEqual(result.returncode, 1, result.stderr)
+            self.assertEqual(result.stdout.splitlines()[-1], "Error while creating the file book.fifo.")
+            self.assertEqual(sorted(os.listdir(scratch)), ["book.fifo", "file.bk", "games.txt"])
+
+    def test_lost_standard_output_fails_once_the_book_is_made(self):
+        # (case, opens what standard output is); the book is whole all the
+        # same, as made with a standard output that takes everything.
+        def closed_pipe():
+            read_end, write_end = os.pipe()
+            os.close(read_end)
+            return write_end
+
+        cases = [
+            ("full device", lambda: os.open("/dev/full", os.O_WRONLY)),
+            ("reader gone", closed_pipe),
+        ]
+        with tempfile.TemporaryDirectory() as scratch:
+            with open(os.path.join(scratch, "games.txt"), "w") as f:
+                f.write("e4 e5 Nf3 Nc6\n" * 3 + "d4 d5\n" * 3)
+            result = subprocess.run([MAKE_BOOK, "games.txt", "whole.bk"], cwd=scratch, capture_output=True,
+                                    timeout=60)
+            self.assertEqual(result.returncode, 0, result)
+            with open(os.path.join(scratch, "whole.bk"), "rb") as f:
+                whole = f.read()
+            for what, open_output in cases:
+                with self.subTest(what):
+                    output = open_output()
+                    try:
+                        result = subprocess.run([MAKE_BOOK, "games.txt", "out.bk"], cwd=scratch, stdout=output,
+                                                stderr=subprocess.PIPE, text=True, timeout=60)
+                    finally:
+                        os.close(output)
+                    self.assertEqual(result.returncode, 1, result)
+                    self.assertEqual(result.stderr, "orvex-make-book: cannot write standard output\n")
+                    with open(os.path.join(scratch, "out.bk"), "rb") as f:
+                        self.assertEqual(f.read(), whole)
+                    os.remove(os.path.join(scratch, "out.bk"))
 
 
 if __name__ == "__main__":

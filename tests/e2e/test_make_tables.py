@@ -122,6 +122,40 @@ class MakeTablesTest(unittest.TestCase):
                     for file, data in contents.items():
                         self.assertTrue(data == reference[file], "%s: %d bytes" % (file, len(data)))
 
+    def test_lost_standard_output_fails_once_every_file_is_made(self):
+        # (case, opens what standard output is); every table is made whole
+        # all the same, and the same in each case.
+        def closed_pipe():
+            read_end, write_end = os.pipe()
+            os.close(read_end)
+            return write_end
+
+        cases = [
+            ("full device", lambda: os.open("/dev/full", os.O_WRONLY)),
+            ("reader gone", closed_pipe),
+        ]
+        made = []
+        with tempfile.TemporaryDirectory() as scratch:
+            for number, (what, open_output) in enumerate(cases):
+                with self.subTest(what):
+                    directory = os.path.join(scratch, "case%d" % number)
+                    output = open_output()
+                    try:
+                        result = subprocess.run([TOOL, directory], stdout=output, stderr=subprocess.PIPE,
+                                                text=True, timeout=SOLVE_TIMEOUT)
+                    finally:
+                        os.close(output)
+                    self.assertEqual(result.returncode, 1, result)
+                    self.assertEqual(result.stderr, "orvex-make-tables: cannot write standard output\n")
+                    contents = read_files(directory)
+                    self.assertEqual(set(contents), files_of(*POSITIONS))
+                    for name, sizes in POSITIONS.items():
+                        for suffix, positions in zip((".nbw", ".nbb"), sizes):
+                            self.assertEqual(len(contents[name + suffix]), 2 * positions, name + suffix)
+                            self.assertEqual(contents[name + suffix + ".emd"][:8], b"ORVXTBZ1", name + suffix)
+                    made.append(contents)
+        self.assertTrue(all(contents == made[0] for contents in made))
+
     def test_bad_arguments_and_options_make_nothing(self):
         # (arguments, exit status, the stream that carries the usage); run
         # in an empty directory, which must stay empty.
