@@ -47,6 +47,20 @@ def program_path(release="8.75"):
     return os.path.join(BIN_DIR, "orvex-" + release)
 
 
+def _closed_pipe():
+    read_end, write_end = os.pipe()
+    os.close(read_end)
+    return write_end
+
+
+# Standard outputs that take nothing, for a tool whose report is lost:
+# (case, opens a descriptor for it).
+LOST_STANDARD_OUTPUTS = [
+    ("full device", lambda: os.open("/dev/full", os.O_WRONLY)),
+    ("reader gone", _closed_pipe),
+]
+
+
 def has_sanitizer_runtime(program):
     """A sanitizer runtime reserves terabytes of address space at start-up,
     so an address-space limit would stop the program before its first line.

@@ -15,7 +15,7 @@ import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from orvex_harness import BIN_DIR, EngineRun, built_releases, parse_log  # noqa: E402
+from orvex_harness import BIN_DIR, LOST_STANDARD_OUTPUTS, EngineRun, built_releases, parse_log  # noqa: E402
 
 MAKE_BOOK = os.path.join(BIN_DIR, "orvex-make-book")
 MAKE_BOOK_USAGE = "usage: orvex-make-book GAMES.txt BOOK.bk"
@@ -341,15 +341,7 @@ class MakeBookToolTest(unittest.TestCase):
     def test_lost_standard_output_fails_once_the_book_is_made(self):
         # (case, opens what standard output is); the book is whole all the
         # same, as made with a standard output that takes everything.
-        def closed_pipe():
-            read_end, write_end = os.pipe()
-            os.close(read_end)
-            return write_end
-
-        cases = [
-            ("full device", lambda: os.open("/dev/full", os.O_WRONLY)),
-            ("reader gone", closed_pipe),
-        ]
+        cases = LOST_STANDARD_OUTPUTS
         with tempfile.TemporaryDirectory() as scratch:
             with open(os.path.join(scratch, "games.txt"), "w") as f:
                 f.write("e4 e5 Nf3 Nc6\n" * 3 + "d4 d5\n" * 3)

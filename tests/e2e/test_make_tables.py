@@ -8,7 +8,7 @@ import subprocess
 import tempfile
 import unittest
 
-from orvex_harness import BIN_DIR, EngineRun, has_sanitizer_runtime, parse_log
+from orvex_harness import BIN_DIR, LOST_STANDARD_OUTPUTS, EngineRun, has_sanitizer_runtime, parse_log
 
 TOOL = os.path.join(BIN_DIR, "orvex-make-tables")
 USAGE = "usage: orvex-make-tables DIR"
@@ -125,15 +125,7 @@ class MakeTablesTest(unittest.TestCase):
     def test_lost_standard_output_fails_once_every_file_is_made(self):
         # (case, opens what standard output is); every table is made whole
         # all the same, and the same in each case.
-        def closed_pipe():
-            read_end, write_end = os.pipe()
-            os.close(read_end)
-            return write_end
-
-        cases = [
-            ("full device", lambda: os.open("/dev/full", os.O_WRONLY)),
-            ("reader gone", closed_pipe),
-        ]
+        cases = LOST_STANDARD_OUTPUTS
         made = []
         with tempfile.TemporaryDirectory() as scratch:
             for number, (what, open_output) in enumerate(cases):
