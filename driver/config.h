@@ -72,7 +72,7 @@ class CFileLines {
   bool Open(const std::string& fileName);
   // The next line; false when there is none.
   bool Next(std::string& line);
-  // The next line, or word of a line too long to read, after which the
+  // The next line, or notice of a line too long to read, after which the
   // reading goes on: for files of many independent lines (games, test
   // positions), where one bad line must not end all the others.
   Result NextOrLong(std::string& line);
