@@ -127,13 +127,7 @@ bool BuildBook(CPosition& work, const std::string& in, const std::string& out, C
   try {
     book.Clear();
     int gameNumber = 0;
-    for (std::string line;;) {
-      const CFileLines::Result read = lines.NextOrLong(line);
-      if (read == CFileLines::Result::END) break;
-      if (read == CFileLines::Result::TOO_LONG) {
-        ReportSkippedLine(in, lines.LineNumber());
-        continue;
-      }
+    for (std::string line; NextLineSkippingLong(lines, in, line);) {
       replayGame(work, line, book);
       ReportProgress(++gameNumber);
     }

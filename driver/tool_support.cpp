@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "core/text.h"
+#include "driver/config.h"
 #include "platform/files.h"
 
 std::string FormatDate(std::time_t moment) {
@@ -49,6 +50,17 @@ bool RefuseOutputThatIsInput(const std::string& in, const std::string& out) {
   return true;
 }
 
-void ReportSkippedLine(const std::string& fileName, int lineNumber) {
-  PrintAndLog("Line " + IntToString(lineNumber) + " of " + fileName + " is too long; it has been skipped.");
+bool NextLineSkippingLong(CFileLines& lines, const std::string& fileName, std::string& line) {
+  for (;;) {
+    switch (lines.NextOrLong(line)) {
+      case CFileLines::Result::LINE:
+        return true;
+      case CFileLines::Result::END:
+        return false;
+      case CFileLines::Result::TOO_LONG:
+        PrintAndLog("Line " + IntToString(lines.LineNumber()) + " of " + fileName +
+                    " is too long; it has been skipped.");
+        break;
+    }
+  }
 }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+class CFileLines;
+
 // "YYYY.MM.DD" of the moment in local time; empty when the conversion fails.
 std::string FormatDate(std::time_t moment);
 // FormatDate of now.
@@ -38,7 +40,8 @@ std::pair<std::string, std::string> SplitAtString(const std::string& text, const
 // nothing.
 bool RefuseOutputThatIsInput(const std::string& in, const std::string& out);
 
-// Says that a line of a games or test file was too long to read and has
-// been left out; the line itself is not repeated (it may be anything, of
-// any length).
-void ReportSkippedLine(const std::string& fileName, int lineNumber);
+// The next line of a games or test file `fileName`, read through `lines`;
+// false at the end. A line too long to read is named in the output and
+// stepped over, so one bad line costs only itself; the line itself is not
+// repeated (it may be anything, of any length).
+bool NextLineSkippingLong(CFileLines& lines, const std::string& fileName, std::string& line);

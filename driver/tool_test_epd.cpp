@@ -18,13 +18,7 @@ namespace {
 // Runs every position of the suite, counting the results.
 void RunEpdLines(CEngine& engine, const std::string& fileName, CFileLines& lines, int searchMs, int pauseMs,
                  int& solved, int& unsolved) {
-  for (std::string line;;) {
-    const CFileLines::Result read = lines.NextOrLong(line);
-    if (read == CFileLines::Result::END) break;
-    if (read == CFileLines::Result::TOO_LONG) {
-      ReportSkippedLine(fileName, lines.LineNumber());
-      continue;
-    }
+  for (std::string line; NextLineSkippingLong(lines, fileName, line);) {
     PrintAndLog(line);
     CEpdLine epd;
     if (!ParseEpdLine(line, epd) || !engine.SetBoard(epd.placement, epd.side, epd.castling, epd.enPassant)) {

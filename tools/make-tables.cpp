@@ -22,20 +22,19 @@
 namespace {
 
 constexpr const char* USAGE = "usage: orvex-make-tables DIR\n";
-constexpr const char* TOOL_NAME = "orvex-make-tables";
-constexpr const char* TOOL = "orvex-make-tables: ";
+constexpr const char* TOOL = "orvex-make-tables";
 
 int MakeTables(const std::string& dir) {
   InitTables();
   tbsolve::CSolvedSet set;
   std::string message;
   if (!tbsolve::SolveThreeManTables(set, message)) {
-    std::cerr << TOOL << message << "\n";
+    std::cerr << TOOL << ": " << message << "\n";
     return 1;
   }
   for (const tbsolve::CSolvedTable& table : set.Tables()) {
     if (!tbsolve::WriteSolvedTable(dir, table, true, true, &message)) {
-      std::cerr << TOOL << message << "\n";
+      std::cerr << TOOL << ": " << message << "\n";
       return 1;
     }
     std::cout << table.name << ": white to move " << table.wins[0] << " won, " << table.draws[0] << " drawn, "
@@ -46,7 +45,7 @@ int MakeTables(const std::string& dir) {
 }
 
 int Run(int argc, char** argv) {
-  if (const int status = tooloptions::AnswerOptions(argc, argv, TOOL_NAME, USAGE); status >= 0) {
+  if (const int status = tooloptions::AnswerOptions(argc, argv, TOOL, USAGE); status >= 0) {
     return status;
   }
   if (argc != 2 || std::string(argv[1]).empty()) {
@@ -66,7 +65,7 @@ int Run(int argc, char** argv) {
     // Short of memory outside the places that say what it was for; an
     // unfinished file went with the unwinding.
     std::fputs(TOOL, stderr);
-    std::fputs("not enough memory\n", stderr);
+    std::fputs(": not enough memory\n", stderr);
     return 1;
   }
 }
@@ -80,5 +79,5 @@ int main(int argc, char** argv) {
   // without a word before the remaining tables are made.
   platform::IgnoreFileSizeLimitSignal();
   platform::IgnoreBrokenPipeSignal();
-  return tooloutput::FinishStandardOutput(Run(argc, argv), TOOL_NAME);
+  return tooloutput::FinishStandardOutput(Run(argc, argv), TOOL);
 }
