@@ -12,6 +12,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/resolved_name.h"
+
 namespace platform {
 
 namespace {
@@ -249,11 +251,11 @@ bool IsReadableRegularFile(const std::string& name) {
   return true;
 }
 
-std::FILE* OpenSpecialFileForWriting(const std::string& name) {
-  const int fd = ::open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+std::FILE* OpenSpecialFileForWriting(const CResolvedName& name) {
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !(S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode))) {
+  const int fd = name.Open(O_WRONLY | O_NONBLOCK | O_NOCTTY, 0, info);
+  if (fd < 0) return nullptr;
+  if (!(S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode))) {
     ::close(fd);
     return nullptr;
   }
@@ -283,10 +285,12 @@ bool AppendWithoutWaiting(const std::string& name, std::string_view text) {
   // so that no write waits for a reader that has stopped reading. Regular
   // files ignore it.
   constexpr mode_t NEW_FILE_MODE = 0666;
-  const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, NEW_FILE_MODE);
-  if (fd < 0) return false;
+  CResolvedName where;
+  if (!where.Resolve(name)) return false;
   struct stat info {};
-  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  const int fd = where.Open(O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK, NEW_FILE_MODE, info);
+  if (fd < 0) return false;
+  const bool regular = S_ISREG(info.st_mode);
   if (!regular && !FitsAtOnce(fd, text.size())) {
     ::close(fd);
     return false;
@@ -308,15 +312,12 @@ bool AppendWithoutWaiting(const std::string& name, std::string_view text) {
   return done == text.size();
 }
 
-std::size_t LongestFileName(const std::string& directory) {
-  const long longest = ::pathconf(directory.empty() ? "." : directory.c_str(), _PC_NAME_MAX);
+std::size_t LongestFileName(int directory) {
+  const long longest = ::fpathconf(directory, _PC_NAME_MAX);
   return longest > 0 ? static_cast<std::size_t>(longest) : NAME_MAX;
 }
 
-namespace {
-
-// The whole file, when it can be read back (opened for reading too).
-bool ReadWhole(int fd, std::string& text) {
+bool ReadWholeFile(int fd, std::string& text) {
   struct stat info {};
   if (::fstat(fd, &info) != 0) return false;
   try {
@@ -326,8 +327,6 @@ bool ReadWhole(int fd, std::string& text) {
   }
   return ReadAllAt(fd, text.data(), text.size(), 0);
 }
-
-}  // namespace
 
 bool OverwriteFile(int fd, const std::string& text) {
   // A write past the limit would stop part way, with the old text already
@@ -352,7 +351,7 @@ bool OverwriteFile(int fd, const std::string& text) {
     reserved = result == 0;
   }
   std::string old;
-  const bool canRestore = !reserved && ReadWhole(fd, old);
+  const bool canRestore = !reserved && ReadWholeFile(fd, old);
   if (WriteAllAt(fd, text.data(), text.size(), 0)) return ::ftruncate(fd, static_cast<off_t>(text.size())) == 0;
   if (canRestore) {
     const int error = errno;

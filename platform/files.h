@@ -18,6 +18,8 @@
 
 namespace platform {
 
+class CResolvedName;
+
 enum class FileReadResult {
   READ,         // the whole file is in `contents` (or the file is open)
   MISSING,      // no such file, or it cannot be opened
@@ -113,7 +115,7 @@ bool IsReadableRegularFile(const std::string& name);
 // Opens an existing FIFO or character device (for example /dev/null) for
 // writing straight into it. Null when the name is something else or cannot
 // be opened; a FIFO without a reader is refused instead of waited on.
-std::FILE* OpenSpecialFileForWriting(const std::string& name);
+std::FILE* OpenSpecialFileForWriting(const CResolvedName& name);
 
 // Appends `text` to a file, creating it when missing, and never waits for
 // anyone: a FIFO without a reader is refused like a file that cannot be
@@ -122,13 +124,19 @@ std::FILE* OpenSpecialFileForWriting(const std::string& name);
 // (a text longer than PIPE_BUF goes into a FIFO only while it is empty). A
 // regular file takes the whole text, or, where it has no room for all of it
 // (a full disk, the file size limit), none: the part written is cut off
-// again.
+// again. The name is resolved and opened as CResolvedName does: in a
+// sticky, world-writable directory such as /tmp, another user's link or
+// file there is refused like a file that cannot be opened.
 // False when the text was not written whole.
 bool AppendWithoutWaiting(const std::string& name, std::string_view text);
 
-// The longest name, in bytes, that a file in `directory` may have (the
-// system's usual limit when the directory cannot tell).
-std::size_t LongestFileName(const std::string& directory);
+// The longest name, in bytes, that a file in the open directory may have
+// (the system's usual limit when the directory cannot tell).
+std::size_t LongestFileName(int directory);
+
+// The whole of the open regular file `fd`, read from its start. False when
+// it cannot be read (or held) whole.
+bool ReadWholeFile(int fd, std::string& text);
 
 // Replaces the contents of the open regular file `fd` with `text` without a
 // new file, for a file that must stay the same file (its other names see

@@ -7,41 +7,44 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstdint>
-#include <filesystem>
-#include <limits>
+#include <cstdlib>
+#include <cstring>
 #include <new>
-#include <system_error>
 #include <utility>
 
 #include "platform/files.h"
 
 namespace platform {
 
-namespace fs = std::filesystem;
-
 namespace {
 
 // Enough tries to step over the leftovers of many crashed runs.
 constexpr int MAX_SIBLING_TRIES = 100;
-// Longer chains of links are taken for a loop, as the system does.
-constexpr int MAX_LINK_HOPS = 40;
+// The bits a plain open asks for a new file; the umask then takes some.
+constexpr mode_t NEW_FILE_MODE = 0666;
+// The sibling's bits while it is written.
+constexpr mode_t PRIVATE_MODE = S_IRUSR | S_IWUSR;
 
 // Tells apart the siblings of one process; the process id those of others.
 std::atomic<unsigned> g_siblingNumber{0};
 
-// The name a chain of symbolic links ends at: the name itself when it is no
-// link, the missing file a dangling link names, empty for a loop.
-std::string FollowLinks(const std::string& name) {
-  fs::path path = name;
-  for (int hop = 0; hop < MAX_LINK_HOPS; ++hop) {
-    std::error_code error;
-    if (!fs::is_symlink(fs::symlink_status(path, error))) return path.string();
-    const fs::path next = fs::read_symlink(path, error);
-    if (error) return {};
-    path = next.is_absolute() ? next : path.parent_path() / next;
+// The process's umask. The kernel tells it without changing it; where it
+// cannot, it is set and put back at once, which leaves a moment in which
+// another thread's new file would get other bits.
+mode_t CreationMask() {
+  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+      if (std::strncmp(line, "Umask:", 6) == 0) {
+        std::fclose(status);
+        return static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8)) & 0777;
+      }
+    }
+    std::fclose(status);
   }
-  return {};
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
 }
 
 }  // namespace
@@ -52,11 +55,10 @@ bool CReplacingFile::Open(const std::string& target) {
   Discard();
   failed_ = false;
   keepAttributes_ = false;
-  target_ = FollowLinks(target);
-  if (target_.empty()) return false;
+  if (!target_.Resolve(target)) return false;
 
   struct stat info {};
-  if (::stat(target_.c_str(), &info) != 0) {
+  if (::fstatat(target_.Directory(), target_.Leaf().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno != ENOENT) return false;
     return OpenSibling() == SiblingResult::OPEN;
   }
@@ -66,9 +68,20 @@ bool CReplacingFile::Open(const std::string& target) {
     mode_ = Mode::DIRECT;
     return true;
   }
+  // Opened first, whatever comes next: a file a plain open would refuse
+  // (read-only to the program's user) is refused here too, instead of
+  // being replaced by a new file in a directory that allows that.
+  if (!OpenTarget()) return false;
+  if (::fstat(fd_, &info) != 0) {
+    Discard();
+    return false;
+  }
   // A new file under the name would leave the other names with the old
   // text.
-  if (info.st_nlink > 1) return OpenInPlace();
+  if (info.st_nlink > 1) {
+    mode_ = Mode::IN_PLACE;
+    return true;
+  }
   keepAttributes_ = true;
   owner_ = info.st_uid;
   group_ = info.st_gid;
@@ -78,10 +91,12 @@ bool CReplacingFile::Open(const std::string& target) {
       return true;
     case SiblingResult::REFUSED:
       // The directory is not the program's to write, the file may still be.
-      return OpenInPlace();
+      mode_ = Mode::IN_PLACE;
+      return true;
     case SiblingResult::FAILED:
       break;
   }
+  Discard();
   return false;
 }
 
@@ -91,17 +106,15 @@ std::string CReplacingFile::SiblingName(unsigned number) const {
   suffix += '-';
   suffix += std::to_string(number);
   suffix += ".new";
-  const std::size_t slash = target_.rfind('/');
-  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  const std::string directory = target_.substr(0, nameStart);
-  const std::size_t longest = LongestFileName(directory);
-  std::size_t kept = target_.size() - nameStart;
+  const std::string& name = target_.Leaf();
+  const std::size_t longest = LongestFileName(target_.Directory());
+  std::size_t kept = name.size();
   if (kept + suffix.size() > longest) {
     kept = longest > suffix.size() ? longest - suffix.size() : 0;
     // Not inside a UTF-8 character, so that the name stays readable text.
-    while (kept > 0 && (static_cast<unsigned char>(target_[nameStart + kept]) & 0xC0) == 0x80) --kept;
+    while (kept > 0 && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80) --kept;
   }
-  return directory + target_.substr(nameStart, kept) + suffix;
+  return name.substr(0, kept) + suffix;
 }
 
 CReplacingFile::SiblingResult CReplacingFile::OpenSibling() {
@@ -109,7 +122,10 @@ CReplacingFile::SiblingResult CReplacingFile::OpenSibling() {
     std::string name = SiblingName(g_siblingNumber++);
     // O_EXCL: never opens anything that already has the name, not even
     // through a symbolic link, so no other file is ever truncated here.
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // Readable too, so that its text can be read back through this very
+    // descriptor should the directory refuse the rename.
+    const int fd = ::openat(target_.Directory(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            PRIVATE_MODE);
     if (fd < 0) {
       if (errno == EEXIST || errno == EINTR) continue;
       return errno == EACCES || errno == EPERM ? SiblingResult::REFUSED : SiblingResult::FAILED;
@@ -117,7 +133,7 @@ CReplacingFile::SiblingResult CReplacingFile::OpenSibling() {
     file_ = ::fdopen(fd, "w");
     if (file_ == nullptr) {
       ::close(fd);
-      ::unlink(name.c_str());
+      ::unlinkat(target_.Directory(), name.c_str(), 0);
       return SiblingResult::FAILED;
     }
     // Moved, not copied: nothing that could fail lies between the file's
@@ -129,22 +145,20 @@ CReplacingFile::SiblingResult CReplacingFile::OpenSibling() {
   return SiblingResult::FAILED;
 }
 
-bool CReplacingFile::OpenInPlace() {
-  // Opened now, so that a file the program may not write is refused at
-  // once; nothing in it changes before the commit.
-  // Read access too, where the file gives it, so that the old text can be
-  // put back should a write fail part way.
-  constexpr int FLAGS = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  int fd = ::open(target_.c_str(), O_RDWR | FLAGS);
-  if (fd < 0 && errno == EACCES) fd = ::open(target_.c_str(), O_WRONLY | FLAGS);
-  if (fd < 0) return false;
+bool CReplacingFile::OpenTarget() {
+  // Nothing in the file changes before the commit. Read access too, where
+  // the file gives it, so that the old text can be put back should a write
+  // in place fail part way.
+  constexpr int FLAGS = O_NONBLOCK | O_NOCTTY;
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  int fd = target_.Open(O_RDWR | FLAGS, 0, info);
+  if (fd < 0 && errno == EACCES) fd = target_.Open(O_WRONLY | FLAGS, 0, info);
+  if (fd < 0) return false;
+  if (!S_ISREG(info.st_mode)) {
     ::close(fd);
     return false;
   }
   fd_ = fd;
-  mode_ = Mode::IN_PLACE;
   return true;
 }
 
@@ -161,8 +175,9 @@ void CReplacingFile::Write(std::string_view text) {
   if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) failed_ = true;
 }
 
-bool CReplacingFile::KeepAttributes() {
+bool CReplacingFile::SetFinalAttributes() {
   const int fd = ::fileno(file_);
+  if (!keepAttributes_) return ::fchmod(fd, NEW_FILE_MODE & ~CreationMask()) == 0;
   // Giving the file away may be refused to the program (it is not the
   // owner's, or not in the group): the file is then the program's, as any
   // new file would be. The permission bits come last, since a change of
@@ -179,7 +194,15 @@ bool CReplacingFile::Commit() {
   if (file_ == nullptr) return false;
   if (std::fflush(file_) != 0) failed_ = true;
   if (std::ferror(file_) != 0) failed_ = true;
-  if (mode_ == Mode::SIBLING && keepAttributes_ && !failed_ && !KeepAttributes()) failed_ = true;
+  if (mode_ == Mode::SIBLING && !failed_ && !SetFinalAttributes()) failed_ = true;
+  // Kept past the close for a rename the directory may refuse: the text
+  // is then read back through it, never through the sibling's name, which
+  // in another user's directory need not lead to the sibling any more.
+  int readBack = -1;
+  if (mode_ == Mode::SIBLING && !failed_ && fd_ >= 0) {
+    readBack = ::fcntl(::fileno(file_), F_DUPFD_CLOEXEC, 0);
+    if (readBack < 0) failed_ = true;
+  }
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
   if (mode_ == Mode::DIRECT) {
@@ -187,30 +210,38 @@ bool CReplacingFile::Commit() {
     return !failed_ && closed;
   }
   if (failed_ || !closed) {
+    if (readBack >= 0) ::close(readBack);
     Discard();
     return false;
   }
-  if (std::rename(sibling_.c_str(), target_.c_str()) != 0) {
+  const int directory = target_.Directory();
+  if (::renameat(directory, sibling_.c_str(), directory, target_.Leaf().c_str()) != 0) {
     // A directory that lets the program make files may still keep it from
-    // replacing another user's (the sticky bit, as in /tmp).
-    if (errno == EPERM || errno == EACCES) return CommitSiblingInPlace();
+    // replacing another user's (the sticky bit, as in /tmp). Only a target
+    // the program has open already is written in place: a name that
+    // someone else took meanwhile is not the program's to write.
+    if ((errno == EPERM || errno == EACCES) && readBack >= 0) return CommitSiblingInPlace(readBack);
+    if (readBack >= 0) ::close(readBack);
     Discard();
     return false;
   }
+  if (readBack >= 0) ::close(readBack);
   sibling_.clear();
-  mode_ = Mode::CLOSED;
+  Discard();
   return true;
 }
 
-bool CReplacingFile::CommitSiblingInPlace() {
+bool CReplacingFile::CommitSiblingInPlace(int sibling) {
   std::string text;
-  // The sibling has the target's permission bits, which need not let even
-  // its owner read it.
-  const bool read = ::chmod(sibling_.c_str(), S_IRUSR | S_IWUSR) == 0 &&
-                    ReadRegularFile(sibling_, text, std::numeric_limits<std::uint64_t>::max()) ==
-                        FileReadResult::READ;
-  Discard();
-  if (!read || !OpenInPlace()) return false;
+  const bool read = ReadWholeFile(sibling, text);
+  ::close(sibling);
+  // Through the name, nothing but the removal.
+  ::unlinkat(target_.Directory(), sibling_.c_str(), 0);
+  sibling_.clear();
+  if (!read) {
+    Discard();
+    return false;
+  }
   pending_ = std::move(text);
   return CommitInPlace();
 }
@@ -219,8 +250,7 @@ bool CReplacingFile::CommitInPlace() {
   bool ok = !failed_ && OverwriteFile(fd_, pending_);
   if (::close(fd_) != 0) ok = false;
   fd_ = -1;
-  pending_ = std::string();
-  mode_ = Mode::CLOSED;
+  Discard();
   return ok;
 }
 
@@ -236,9 +266,10 @@ void CReplacingFile::Discard() {
   pending_ = std::string();
   mode_ = Mode::CLOSED;
   if (!sibling_.empty()) {
-    ::unlink(sibling_.c_str());
+    ::unlinkat(target_.Directory(), sibling_.c_str(), 0);
     sibling_.clear();
   }
+  target_.Close();
 }
 
 }  // namespace platform

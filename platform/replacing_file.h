@@ -3,20 +3,29 @@
 // failure at any step leaves whatever file had the target's name untouched
 // and no sibling behind.
 //
-// The target is the file a name finally stands for: a symbolic link is
-// followed to the file it names (the link itself stays), and an existing
-// file keeps its permission bits and, where the program may set them, its
-// owner and group. A file with several names (hard links) is written in
-// place instead, so that every name keeps showing it, and so is a file the
-// program may write in a directory where it may not make the sibling, or
-// may not put the sibling in the file's place (another user's file under
-// the sticky bit, as in /tmp: the sibling's text goes in at the commit and
-// the sibling goes). Written in place, the new text is held until the
-// commit and written only when it can be written whole, so an unfinished
-// write still leaves the old text. A FIFO or character device (/dev/null)
-// is written straight into, since renaming over it would replace the node
-// itself. Any other kind of existing non-regular file (a directory) is
-// refused. The bytes written need not be text.
+// The target is found and opened as a plain open finds and opens it, with
+// the protections of sticky, world-writable directories (CResolvedName):
+// a symbolic link is followed to the file it names (the link itself
+// stays), and a file the program may not write (read-only to its user, or
+// another user's in such a directory) is refused and kept, whatever the
+// directory would let the program do to it. An existing file keeps its
+// permission bits and, where the program may set them, its owner and
+// group; a new file gets the bits any new file gets under the umask. Until
+// the sibling takes the target's place it is readable and writable by its
+// owner alone, so no other user reads the text while it is written.
+//
+// A file with several names (hard links) is written in place instead, so
+// that every name keeps showing it, and so is a file the program may write
+// in a directory where it may not make the sibling, or may not put the
+// sibling in the file's place (the directory's owner's file under the
+// sticky bit, as in /tmp: the text written into the sibling goes in at the
+// commit, read back through the program's own descriptor, and the sibling
+// goes). Written in place, the new text is held until the commit and
+// written only when it can be written whole, so an unfinished write still
+// leaves the old text. A FIFO or character device (/dev/null) is written
+// straight into, since renaming over it would replace the node itself.
+// Any other kind of existing non-regular file (a directory) is refused.
+// The bytes written need not be text.
 #pragma once
 
 #include <sys/types.h>
@@ -24,6 +33,8 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+
+#include "platform/resolved_name.h"
 
 namespace platform {
 
@@ -39,7 +50,8 @@ class CReplacingFile {
   // nothing else has (no file left over from an earlier run can stand in
   // the way) and that is no longer than the directory allows, or opens a
   // multiply linked, FIFO or device target, or a file whose directory
-  // refuses the sibling, itself. False when none of this can be done.
+  // refuses the sibling, itself. False when none of this can be done, or
+  // when a plain open would refuse the target.
   bool Open(const std::string& target);
   // A write error (a reader that went away included) is remembered and
   // reported by Commit.
@@ -60,20 +72,24 @@ class CReplacingFile {
   // The sibling's name for one try: the target's name, cut where needed so
   // that the name still fits in the directory, and a suffix of its own.
   std::string SiblingName(unsigned number) const;
-  bool OpenInPlace();
+  // The existing regular target, opened for writing as a plain open
+  // would open it.
+  bool OpenTarget();
   bool CommitInPlace();
-  // For a sibling the directory will not let replace the target: its text
-  // goes into the target in place, and it is deleted whatever happens.
-  bool CommitSiblingInPlace();
-  // The old file's owner, group and permission bits on the sibling.
-  bool KeepAttributes();
+  // For a sibling the directory will not let replace the target: the text
+  // read back through `sibling` (the program's own descriptor of it) goes
+  // into the target in place, and the sibling is deleted whatever happens.
+  bool CommitSiblingInPlace(int sibling);
+  // The bits the file will have under the target's name: the old file's
+  // owner, group and permission bits, or a new file's bits.
+  bool SetFinalAttributes();
 
   Mode mode_ = Mode::CLOSED;
+  CResolvedName target_;       // the target's directory and name there
   std::FILE* file_ = nullptr;  // the sibling, or the FIFO or device
-  int fd_ = -1;                // the target written in place
+  int fd_ = -1;                // the existing regular target, for writing
   std::string pending_;        // its new text, written at the commit
-  std::string target_;
-  std::string sibling_;
+  std::string sibling_;        // the sibling's name in the directory
   bool failed_ = false;
   bool keepAttributes_ = false;
   uid_t owner_ = 0;

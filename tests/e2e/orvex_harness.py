@@ -147,6 +147,10 @@ class EngineRun:
         with open(self.path(name), encoding="utf-8", errors="replace", newline="") as f:
             return f.read()
 
+    def read_bytes(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
     def exists(self, name):
         return os.path.exists(self.path(name))
 

@@ -64,6 +64,8 @@ CRAFTED_COUNT = 2822371200
 LONG_GAME = " ".join(["Nf3 Nf6 Ng1 Ng8"] * 50) + "\n"
 
 UNPRIVILEGED = 65534
+# A user with no account: the owner of a directory shared like /tmp.
+SECOND_USER = 4242
 
 # A game file of one word repeated, under the largest text file read, and
 # an address space that holds it a few times over but not the many times
@@ -356,6 +358,133 @@ def expect_sticky_save(mode, saved):
     return check
 
 
+OLD = "old\n"
+# What a link in the targets below points to: root's file, which the one
+# who saves may write, so that only the rule on links keeps it safe.
+VICTIM = "victim.txt"
+
+
+@dataclass
+class SaveTarget:
+    """A file to save onto in the scratch directory, with the user who
+    saves, the directory's owner and mode, and what stands under the name:
+    a "file" (its owner, mode and number of names), a "link" to VICTIM that
+    `owner` owns, or a "fifo" with a reader. `written`: the save goes
+    through; otherwise it is refused and everything stays as it was."""
+    what: str
+    written: bool
+    kind: str = "file"
+    owner: int = 0
+    mode: int = 0o666
+    names: int = 1
+    user: Optional[int] = None
+    directory_owner: int = 0
+    directory_mode: int = 0o700
+
+    def prepare(self, engine, name):
+        require_another_users_reach(engine)
+        os.chown(engine.directory, self.directory_owner, self.directory_owner)
+        os.chmod(engine.directory, self.directory_mode)
+        path = engine.path(name)
+        if self.kind == "link":
+            engine.write(VICTIM, OLD)
+            os.chmod(engine.path(VICTIM), 0o666)
+            os.symlink(VICTIM, path)
+            os.lchown(path, self.owner, self.owner)
+            return None
+        if self.kind == "fifo":
+            os.mkfifo(path)
+            os.chown(path, self.owner, self.owner)
+            os.chmod(path, self.mode)
+            return CollectingReader(path).finish
+        engine.write(name, OLD)
+        os.chown(path, self.owner, self.owner)
+        os.chmod(path, self.mode)
+        if self.names == 2:
+            os.link(path, engine.path("second-name"))
+        return None
+
+    def check(self, test, engine, name, check_new_text):
+        """`check_new_text(text)` judges what a save that went through wrote."""
+        path = engine.path(VICTIM if self.kind == "link" else name)
+        if self.kind == "fifo":
+            test.assertEqual(engine.read(name + ".received"), "", "the FIFO's reader got the text")
+        elif self.written:
+            with open(path, "rb") as f:
+                check_new_text(f.read())
+        else:
+            test.assertEqual(engine.read(VICTIM if self.kind == "link" else name), OLD)
+        if self.kind == "link":
+            test.assertTrue(os.path.islink(engine.path(name)))
+        if self.kind == "file":
+            info = os.stat(path)
+            test.assertEqual((info.st_uid, stat.S_IMODE(info.st_mode), info.st_nlink),
+                             (self.owner, self.mode, self.names))
+        no_sibling_left(test, engine)
+
+
+# Saves that a plain open, with the protections of sticky, world-writable
+# directories on, lets through or refuses.
+SAVE_TARGETS = [
+    SaveTarget("its own read-only file", False, owner=UNPRIVILEGED, mode=0o444, user=UNPRIVILEGED,
+               directory_owner=UNPRIVILEGED, directory_mode=0o755),
+    SaveTarget("its own read-only file with a second name", False, owner=UNPRIVILEGED, mode=0o444, names=2,
+               user=UNPRIVILEGED, directory_owner=UNPRIVILEGED, directory_mode=0o755),
+    SaveTarget("its own file of mode 644", True, owner=UNPRIVILEGED, mode=0o644, user=UNPRIVILEGED,
+               directory_owner=UNPRIVILEGED, directory_mode=0o755),
+    SaveTarget("another user's link in root's sticky directory", False, kind="link", owner=UNPRIVILEGED,
+               directory_mode=0o1777),
+    SaveTarget("root's own link in its sticky directory", True, kind="link", directory_mode=0o1777),
+    SaveTarget("root's file of mode 666 in a second user's sticky directory", False, user=UNPRIVILEGED,
+               directory_owner=SECOND_USER, directory_mode=0o1777),
+    SaveTarget("the directory owner's file of mode 666 in its sticky directory", True, owner=SECOND_USER,
+               user=UNPRIVILEGED, directory_owner=SECOND_USER, directory_mode=0o1777),
+    SaveTarget("root's FIFO with a reader in a second user's sticky directory", False, kind="fifo",
+               user=UNPRIVILEGED, directory_owner=SECOND_USER, directory_mode=0o1777),
+]
+
+
+def expect_target_save(target):
+    def check(test, engine, result, release):
+        if target.written:
+            test.assertIn("The PGN file has been created.", result.lines)
+        else:
+            test.assertIn("Error while creating the file game.pgn.", result.lines)
+        target.check(test, engine, "game.pgn", lambda text: test.assertIn(b"1. e4 e5", text))
+    return check
+
+
+# The releases that log to Orvex.log in TEMP without a configuration, here a
+# directory like /tmp: root's, sticky and world-writable.
+INI_DEFAULT_LOG = INI.replace("log_file=orvex.log\n", "")
+
+
+def prepare_shared_log(engine, name, kind):
+    """`name` in the scratch directory, made root's sticky, world-writable
+    directory: another user's link to VICTIM, another user's empty file, or
+    nothing."""
+    require_another_users_reach(engine)
+    os.chmod(engine.directory, 0o1777)
+    engine.write(VICTIM, OLD)
+    if kind == "link":
+        os.symlink(VICTIM, engine.path(name))
+        os.lchown(engine.path(name), UNPRIVILEGED, UNPRIVILEGED)
+    elif kind == "file":
+        engine.write(name, "")
+        os.chown(engine.path(name), UNPRIVILEGED, UNPRIVILEGED)
+        os.chmod(engine.path(name), 0o666)
+
+
+def expect_no_log_through(name, kind):
+    def check(test, engine, result, release):
+        test.assertEqual(engine.read(VICTIM), OLD)
+        if kind == "link":
+            test.assertTrue(os.path.islink(engine.path(name)))
+        else:
+            test.assertEqual(engine.read(name), "")
+    return check
+
+
 def run_a_copy_of_the_program(engine):
     """The build tree may lie where another user cannot go (a clone in a
     private directory): that user runs a copy of the program, kept in the
@@ -558,6 +687,19 @@ CASES = [
            lambda e, mode=mode: prepare_sticky_directory(e, "game.pgn", "old\n", mode), SAVE,
            expect_sticky_save(mode, saved), ini=INI_NO_LOG, user=UNPRIVILEGED)
       for mode, saved in ((0o666, True), (0o222, True), (0o644, False))],
+    *[Case("save onto " + target.what, ALL, lambda e, target=target: target.prepare(e, "game.pgn"), SAVE,
+           expect_target_save(target), ini=INI_NO_LOG, user=target.user)
+      for target in SAVE_TARGETS],
+    *[Case("default log in a sticky TEMP through %s" % what, LOG_IN_TEMP_BY_DEFAULT,
+           lambda e, kind=kind: prepare_shared_log(e, "Orvex.log", kind), "",
+           expect_no_log_through("Orvex.log", kind), ini=INI_DEFAULT_LOG)
+      for what, kind in (("another user's link", "link"), ("another user's file", "file"))],
+    Case("default log in a sticky TEMP where it is missing", LOG_IN_TEMP_BY_DEFAULT,
+         lambda e: prepare_shared_log(e, "Orvex.log", None), "",
+         lambda test, engine, result, release: test.assertIn("pong 9", log_texts(engine, "Orvex.log")),
+         ini=INI_DEFAULT_LOG),
+    Case("log onto another user's file in a sticky directory", ALL,
+         lambda e: prepare_shared_log(e, "orvex.log", "file"), "", expect_no_log_through("orvex.log", "file")),
     Case("annotate short of memory", ALL, prepare_words_file, "annotate words.pgn out.txt 10 0",
          check_short_of_memory, timeout=900, address_space_limit=ADDRESS_SPACE_LIMIT),
 ]
@@ -575,7 +717,124 @@ MAKE_BOOK = os.path.join(BIN_DIR, "orvex-make-book")
 ROOK_TABLE_FILES = "krk.*"
 
 
+class HeldAnnotation:
+    """annotate of LONG_GAME into out.txt with "post" on, held while it
+    writes: its thinking lines fill a pipe cut down to one page, which is
+    not read until `release`, so the program stops on its way through the
+    game with the file beside out.txt open, however fast or slow the machine
+    is. `sibling` waits for that file and returns its name."""
+
+    def __init__(self, engine, preexec=None):
+        self.engine = engine
+        self.process = subprocess.Popen(
+            [engine.program], cwd=engine.directory, env=engine.environment(), stdin=subprocess.PIPE,
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, preexec_fn=preexec)
+        fcntl.fcntl(self.process.stdout.fileno(), getattr(fcntl, "F_SETPIPE_SZ", 1031), 4096)
+        self.process.stdin.write(b"post\nannotate game.pgn out.txt 10 -100000\n")
+        self.process.stdin.flush()
+
+    def sibling(self):
+        deadline = time.monotonic() + 300
+        while time.monotonic() < deadline:
+            found = [n for n in os.listdir(self.engine.directory) if n.startswith("out.txt.") and n.endswith(".new")]
+            if found:
+                return found[0]
+            if self.process.poll() is not None:
+                break
+            time.sleep(0.01)
+        self.process.kill()
+        raise AssertionError("no file beside out.txt while annotate wrote")
+
+    def release(self):
+        """Lets the annotation finish; its standard output lines."""
+        try:
+            stdout, _ = self.process.communicate(b"ping 9\nquit\n", timeout=600)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.communicate()
+            raise AssertionError("annotate did not finish")
+        return self.process.returncode, stdout.decode(errors="replace").splitlines()
+
+
+def can_open_as(user, path):
+    """Whether `user` can open `path` for reading: tried in a child of this
+    process, which needs no program that user may run."""
+    child = os.fork()
+    if child == 0:
+        try:
+            become(user)
+            os.close(os.open(path, os.O_RDONLY | os.O_NONBLOCK))
+            os._exit(0)
+        except PermissionError:
+            os._exit(1)
+        except BaseException:
+            os._exit(2)
+    _, status = os.waitpid(child, 0)
+    code = os.waitstatus_to_exitcode(status)
+    if code not in (0, 1):
+        raise AssertionError("the probe as user %d failed: %d" % (user, code))
+    return code == 0
+
+
 class HostileFilesTest(unittest.TestCase):
+
+    def test_file_beside_is_private_while_annotate_writes(self):
+        # Under umask 022 a new file is readable by all: the annotation of a
+        # private file must not be, until it has taken that file's place.
+        with EngineRun(ini=INI_NO_LOG, files={"game.pgn": LONG_GAME}) as engine:
+            require_another_users_reach(engine)
+            os.chmod(engine.directory, 0o755)
+            engine.write("out.txt", OLD)
+            os.chmod(engine.path("out.txt"), 0o600)
+            held = HeldAnnotation(engine, preexec=lambda: os.umask(0o022))
+            sibling = engine.path(held.sibling())
+            mode = stat.S_IMODE(os.stat(sibling).st_mode)
+            readable = can_open_as(UNPRIVILEGED, sibling)
+            code, lines = held.release()
+            self.assertEqual(code, 0)
+            self.assertEqual(mode & 0o077, 0, "mode %o" % mode)
+            self.assertFalse(readable, "another user opened the file beside")
+            self.assertIn("Annotate finished.", lines)
+            self.assertEqual(stat.S_IMODE(os.stat(engine.path("out.txt")).st_mode), 0o600)
+            self.assertIn("Played move: ", engine.read("out.txt"))
+            no_sibling_left(self, engine)
+
+    def test_file_beside_swapped_by_the_directory_owner(self):
+        # The rename over the directory owner's out.txt is refused, so the
+        # annotation goes into it in place; meanwhile the owner has put a
+        # link to the saving user's private file under the name of the file
+        # beside. That file must stay as it is, and private.
+        with EngineRun(ini=INI_NO_LOG, files={"game.pgn": LONG_GAME}) as engine:
+            require_another_users_reach(engine)
+            os.chown(engine.directory, SECOND_USER, SECOND_USER)
+            os.chmod(engine.directory, 0o1777)
+            engine.write("out.txt", OLD)
+            os.chown(engine.path("out.txt"), SECOND_USER, SECOND_USER)
+            os.chmod(engine.path("out.txt"), 0o666)
+            private = engine.path("private")
+            os.mkdir(private, 0o700)
+            os.chown(private, UNPRIVILEGED, UNPRIVILEGED)
+            secret = os.path.join(private, "secret.txt")
+            with open(secret, "w") as f:
+                f.write("the user's secret\n")
+            os.chown(secret, UNPRIVILEGED, UNPRIVILEGED)
+            os.chmod(secret, 0o400)
+            run_a_copy_of_the_program(engine)
+            held = HeldAnnotation(engine, preexec=lambda: become(UNPRIVILEGED))
+            sibling = engine.path(held.sibling())
+            os.remove(sibling)
+            os.symlink(secret, sibling)
+            os.lchown(sibling, SECOND_USER, SECOND_USER)
+            code, lines = held.release()
+            self.assertEqual(code, 0)
+            self.assertIn("Annotate finished.", lines)
+            annotation = engine.read("out.txt")
+            self.assertNotIn("secret", annotation)
+            self.assertIn("Played move: ", annotation)
+            info = os.stat(secret)
+            self.assertEqual((info.st_uid, stat.S_IMODE(info.st_mode)), (UNPRIVILEGED, 0o400))
+            with open(secret) as f:
+                self.assertEqual(f.read(), "the user's secret\n")
 
     def test_program_answers_and_ends_cleanly(self):
         for case in CASES:
@@ -597,35 +856,56 @@ class HostileFilesTest(unittest.TestCase):
                     self.assertIn("pong 9", result.lines)
                     case.check(self, engine, result, release)
 
-    def test_make_book_onto_roots_file_in_a_sticky_directory(self):
-        # As save_game there: another user's book goes into root's file of
-        # mode 666 in place, the very book root makes beside it; root's file
-        # of mode 644 is refused and keeps its old text.
+    def test_make_book_onto_files_a_plain_open_writes_or_refuses(self):
+        # As save_game: another user's book goes into root's file of mode
+        # 666 in a sticky directory in place, the very book root makes beside
+        # it, and root's file of mode 644 there is refused and keeps its old
+        # text; then the targets a plain open lets through or refuses.
         old = "the old book, kept as it is"
-        for mode, made in ((0o666, True), (0o644, False)):
-            with self.subTest(mode="%o" % mode), EngineRun() as engine:
-                prepare_sticky_directory(engine, "out.bk", old, mode)
+
+        def sticky(mode):
+            def prepare(engine, name):
+                prepare_sticky_directory(engine, name, old, mode)
+
+            def check(engine, name, same_as_reference):
+                if mode == 0o666:
+                    same_as_reference(engine.read_bytes(name))
+                else:
+                    self.assertEqual(engine.read(name), old)
+                check_sticky_target(self, engine, name, mode)
+            return prepare, check
+
+        rows = [("root's file of mode %o in a sticky directory" % mode, UNPRIVILEGED, made) + sticky(mode)
+                for mode, made in ((0o666, True), (0o644, False))]
+        rows += [(target.what, target.user, target.written, target.prepare,
+                  lambda engine, name, same, target=target: target.check(self, engine, name, same))
+                 for target in SAVE_TARGETS]
+        for what, user, made, prepare, check in rows:
+            with self.subTest(target=what), EngineRun() as engine:
+                finish = prepare(engine, "out.bk")
                 engine.write("games.txt", "e4 e5 Nf3 Nc6 Bb5 a6 Ba4 Nf6\n" * 3)
                 os.chmod(engine.path("games.txt"), 0o644)
                 reference = subprocess.run([MAKE_BOOK, "games.txt", "reference.bk"], cwd=engine.directory,
                                            capture_output=True, text=True, timeout=60)
                 self.assertEqual(reference.returncode, 0, reference)
+                reference_book = engine.read_bytes("reference.bk")
+                os.remove(engine.path("reference.bk"))
                 engine.program = MAKE_BOOK
-                run_a_copy_of_the_program(engine)
+                if user is not None:
+                    run_a_copy_of_the_program(engine)
                 result = subprocess.run([engine.program, "games.txt", "out.bk"], cwd=engine.directory,
                                         capture_output=True, text=True, timeout=60,
-                                        preexec_fn=lambda: become(UNPRIVILEGED))
+                                        preexec_fn=None if user is None else lambda: become(user))
+                if finish:
+                    finish()
                 self.assertNotIn("Sanitizer", result.stderr)
                 if made:
                     self.assertEqual(result.returncode, 0, result)
                     self.assertIn("8 positions in out.bk", result.stdout)
-                    with open(engine.path("out.bk"), "rb") as book, open(engine.path("reference.bk"), "rb") as same:
-                        self.assertEqual(book.read(), same.read())
                 else:
                     self.assertEqual(result.returncode, 1, result)
                     self.assertEqual(result.stdout.splitlines()[-1:], ["Error while creating the file out.bk."])
-                    self.assertEqual(engine.read("out.bk"), old)
-                check_sticky_target(self, engine, "out.bk", mode)
+                check(engine, "out.bk", lambda book: self.assertEqual(book, reference_book))
 
     def test_table_files_that_become_fifos(self):
         # Registered at start-up as regular files, then replaced by FIFOs

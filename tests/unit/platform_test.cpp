@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/resolved_name.h"
 #include "platform/sysinfo.h"
 #include "platform/thread.h"
 #include "test_files.h"
@@ -166,6 +168,136 @@ TEST(AppendWithoutWaitingTest, RegularFileKeepsEveryRecord) {
   std::ifstream file(log, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, "earlier\none\n" + big);
+}
+
+// In a directory that anyone may write and whose sticky bit keeps each
+// entry its owner's (as /tmp), a link is followed and an existing file or
+// FIFO opened for writing only when it is the program's user's or the
+// directory owner's; elsewhere the owner does not matter. The program is
+// root here, which the rule does not exempt: the others are a user with an
+// account and one without.
+TEST(ResolvedNameTest, SharedStickyDirectoriesKeepOtherUsersEntriesOut) {
+  constexpr uid_t ROOT = 0;
+  constexpr uid_t OTHER = 65534;
+  constexpr uid_t DIRECTORY_OWNER = 4242;
+  enum class Kind { LINK, LINK_ON_THE_WAY, FILE, FIFO };
+  struct Case {
+    mode_t directoryMode;
+    uid_t directoryOwner;
+    uid_t entryOwner;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {01777, DIRECTORY_OWNER, OTHER, false},
+      {01777, ROOT, OTHER, false},
+      {01777, DIRECTORY_OWNER, DIRECTORY_OWNER, true},
+      {01777, DIRECTORY_OWNER, ROOT, true},
+      {0777, DIRECTORY_OWNER, OTHER, true},   // not sticky
+      {01775, DIRECTORY_OWNER, OTHER, true},  // not writable by all
+  };
+  ScratchDirectory scratch;
+  const std::string real = scratch.Write("real", "real\n");
+  std::filesystem::create_directory(scratch.File("realdir"));
+  if (::geteuid() != 0) GTEST_SKIP() << "giving files to other users needs root";
+  int number = 0;
+  for (const Case& c : cases) {
+    for (const Kind kind : {Kind::LINK, Kind::LINK_ON_THE_WAY, Kind::FILE, Kind::FIFO}) {
+      SCOPED_TRACE(testing::Message() << "directory " << std::oct << c.directoryMode << std::dec << " of "
+                                      << c.directoryOwner << ", entry of " << c.entryOwner << ", kind "
+                                      << static_cast<int>(kind));
+      const std::string directory = scratch.File("shared" + std::to_string(number++));
+      ASSERT_EQ(::mkdir(directory.c_str(), 0700), 0);
+      const std::string entry = directory + "/entry";
+      switch (kind) {
+        case Kind::LINK:
+          ASSERT_EQ(::symlink(real.c_str(), entry.c_str()), 0);
+          break;
+        case Kind::LINK_ON_THE_WAY:
+          ASSERT_EQ(::symlink(scratch.File("realdir").c_str(), entry.c_str()), 0);
+          break;
+        case Kind::FILE:
+          ASSERT_EQ(::close(::open(entry.c_str(), O_CREAT | O_WRONLY, 0666)), 0);
+          ASSERT_EQ(::chmod(entry.c_str(), 0666), 0);
+          break;
+        case Kind::FIFO:
+          ASSERT_EQ(::mkfifo(entry.c_str(), 0666), 0);
+          break;
+      }
+      ASSERT_EQ(::lchown(entry.c_str(), c.entryOwner, c.entryOwner), 0);
+      ASSERT_EQ(::chown(directory.c_str(), c.directoryOwner, c.directoryOwner), 0);
+      ASSERT_EQ(::chmod(directory.c_str(), c.directoryMode), 0);
+
+      platform::CResolvedName name;
+      struct stat info {};
+      if (kind == Kind::LINK || kind == Kind::LINK_ON_THE_WAY) {
+        const std::string path = kind == Kind::LINK ? entry : entry + "/new.pgn";
+        errno = 0;
+        EXPECT_EQ(name.Resolve(path), c.allowed);
+        if (c.allowed) {
+          EXPECT_EQ(name.Leaf(), kind == Kind::LINK ? "real" : "new.pgn");
+        } else {
+          EXPECT_EQ(errno, EACCES);
+        }
+        continue;
+      }
+      ASSERT_TRUE(name.Resolve(entry));
+      errno = 0;
+      const int fd = kind == Kind::FILE ? name.Open(O_WRONLY | O_APPEND | O_CREAT, 0666, info)
+                                        : name.Open(O_WRONLY | O_NONBLOCK, 0, info);
+      if (fd >= 0) ::close(fd);
+      // A FIFO that may be opened fails only for want of a reader.
+      const int allowedErrno = kind == Kind::FIFO ? ENXIO : 0;
+      EXPECT_EQ(kind == Kind::FILE ? fd >= 0 : errno == allowedErrno, c.allowed);
+      if (!c.allowed) {
+        EXPECT_EQ(errno, EACCES);
+      }
+    }
+  }
+  EXPECT_EQ(ScratchDirectory::Read(real), "real\n");
+}
+
+// The walk through a name ends where a plain open's would: at the missing
+// file a dangling link names, and nowhere for names that can only be
+// directories or links that go round.
+TEST(ResolvedNameTest, WhereTheWalkEnds) {
+  ScratchDirectory scratch;
+  std::filesystem::create_directory(scratch.File("sub"));
+  std::filesystem::create_symlink("sub/missing.pgn", scratch.File("dangling"));
+  std::filesystem::create_symlink("../sub", scratch.File("sub/up"));
+  std::filesystem::create_symlink("loop-b", scratch.File("loop-a"));
+  std::filesystem::create_symlink("loop-a", scratch.File("loop-b"));
+  struct Case {
+    const char* name;
+    const char* leaf;  // null: no file can be made under the name
+    int error;
+  };
+  const Case cases[] = {
+      {"dangling", "missing.pgn", 0},
+      {"sub/up/up/./game.pgn", "game.pgn", 0},
+      {"sub/../sub/game.pgn", "game.pgn", 0},
+      {"sub/", nullptr, EISDIR},
+      {"sub/..", nullptr, EISDIR},
+      {"loop-a", nullptr, ELOOP},
+      {"no/such/dir/game.pgn", nullptr, ENOENT},
+      {"dangling/game.pgn", nullptr, ENOENT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::CResolvedName name;
+    errno = 0;
+    const bool resolved = name.Resolve(scratch.File(c.name));
+    EXPECT_EQ(resolved, c.leaf != nullptr);
+    if (c.leaf != nullptr) {
+      EXPECT_EQ(name.Leaf(), c.leaf);
+      struct stat directory {};
+      struct stat sub {};
+      ASSERT_EQ(::fstat(name.Directory(), &directory), 0);
+      ASSERT_EQ(::stat(scratch.File("sub").c_str(), &sub), 0);
+      EXPECT_EQ(directory.st_ino, sub.st_ino);
+    } else {
+      EXPECT_EQ(errno, c.error);
+    }
+  }
 }
 
 }  // namespace

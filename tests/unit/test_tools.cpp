@@ -168,6 +168,32 @@ TEST(ReplacingFileTest, TargetChangesOnlyOnCommit) {
   EXPECT_EQ(ScratchDirectory::Read(target), "new\n");
 }
 
+// While written, the text is its owner's alone, whatever the umask; a new
+// file then gets the bits any new file gets under the umask.
+TEST(ReplacingFileTest, PrivateUntilCommittedThenTheUmasksBits) {
+  for (const mode_t mask : {022, 002, 077}) {
+    SCOPED_TRACE(mask);
+    ScratchDirectory scratch;
+    const mode_t previous = ::umask(mask);
+    platform::CReplacingFile file;
+    const bool opened = file.Open(scratch.File("game.pgn"));
+    mode_t whileWritten = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.File(""))) {
+      struct stat info {};
+      if (::stat(entry.path().c_str(), &info) == 0) whileWritten = info.st_mode & 0777;
+    }
+    file.Write("new\n");
+    const bool committed = file.Commit();
+    ::umask(previous);
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(committed);
+    EXPECT_EQ(whileWritten, 0600u);
+    struct stat info {};
+    ASSERT_EQ(::stat(scratch.File("game.pgn").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666u & ~mask);
+  }
+}
+
 TEST(ReplacingFileTest, FailuresAreReportedAndTouchNothing) {
   ScratchDirectory scratch;
   // A file that happens to carry the sibling's name is never truncated.
@@ -220,6 +246,7 @@ TEST(ReplacingFileTest, LinksAreFollowedAndPermissionsKept) {
        {{"name.pgn", "sub/middle.pgn"}, {"sub/middle.pgn", "real.pgn"}},
        "sub/real.pgn", true, fs::perms::owner_all | fs::perms::group_read},
       {"private file", {}, "name.pgn", true, private_},
+      // Written as a plain open writes it: by root only.
       {"read-only file", {}, "name.pgn", true, fs::perms::owner_read | fs::perms::others_read},
   };
   for (const Case& c : cases) {
@@ -233,6 +260,11 @@ TEST(ReplacingFileTest, LinksAreFollowedAndPermissionsKept) {
     }
     for (const auto& [link, target] : c.links) fs::create_symlink(target, scratch.File(link));
     platform::CReplacingFile out;
+    if (c.fileExists && (c.permissions & fs::perms::owner_write) == fs::perms::none && ::geteuid() != 0) {
+      EXPECT_FALSE(out.Open(scratch.File("name.pgn")));
+      EXPECT_EQ(ScratchDirectory::Read(file), "old\n");
+      continue;
+    }
     ASSERT_TRUE(out.Open(scratch.File("name.pgn")));
     out.Write("new\n");
     ASSERT_TRUE(out.Commit());
