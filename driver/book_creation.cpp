@@ -111,8 +111,10 @@ bool FinishBook(COpeningBook& book, const std::string& out) {
 }
 
 // The games are read a line at a time as they are replayed. Running out
-// of memory for the positions is reported as an input that cannot be read,
-// with no book written and an empty one left to play from.
+// of memory for the positions, or a read error part way through the games,
+// is reported as an input that cannot be read, with no book written and an
+// empty one left to play from: a book of the games before the error would
+// pass for the file's.
 template <typename ReplayGame>
 bool BuildBook(CPosition& work, const std::string& in, const std::string& out, COpeningBook& book,
                ReplayGame replayGame) {
@@ -124,6 +126,7 @@ bool BuildBook(CPosition& work, const std::string& in, const std::string& out, C
   // The book would replace the games it is made from. Refused before a
   // line is read, so the book in memory stays as it was too.
   if (RefuseOutputThatIsInput(in, out)) return false;
+  bool read = true;
   try {
     book.Clear();
     int gameNumber = 0;
@@ -131,7 +134,11 @@ bool BuildBook(CPosition& work, const std::string& in, const std::string& out, C
       replayGame(work, line, book);
       ReportProgress(++gameNumber);
     }
+    read = !lines.Failed();
   } catch (const std::bad_alloc&) {
+    read = false;
+  }
+  if (!read) {
     book.Clear();
     ReportMissing(in);
     return false;

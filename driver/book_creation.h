@@ -3,7 +3,10 @@
 // position reached is counted once per game that reached it, positions
 // reached by fewer than BOOK_MIN_WEIGHT games are dropped, and the rest is
 // written as a book file. A line too long to read (Orvex.ini's limit) is
-// named and skipped; the games after it count as usual.
+// named and skipped; the games after it count as usual. A read error part
+// way through the games, or running out of memory for them, fails the build
+// as a missing file does, but leaves the book empty: the games before it
+// are only a part of the file.
 #pragma once
 
 #include <string>
@@ -19,8 +22,9 @@ inline constexpr int BOOK_GAME_PLIES = 40;
 // `book` receives the new contents (the engine passes g_openingBook, so it
 // plays from the new book afterwards). False, with nothing written and the
 // book untouched, when the input file does not exist or the output names
-// that same file (through any name or link); false also when the output
-// file cannot be written (the new contents stay in `book`).
+// that same file (through any name or link); false, with nothing written
+// and `book` empty, at a read error part way or without memory; false also
+// when the output file cannot be written (the new contents stay in `book`).
 bool CreateOpeningBook(CPosition& work, const std::string& in, const std::string& out, COpeningBook& book);
 bool CreateOpeningBook(CPosition& work, const std::string& in, const std::string& out);
 

@@ -57,6 +57,7 @@ bool IsPonderingHard(const std::string& value) { return value == "hard"; }
 
 bool CFileLines::Open(const std::string& fileName) {
   lineNumber_ = 0;
+  failed_ = false;
   if (file_.Open(fileName) != platform::FileReadResult::READ) return false;
   if (file_.Size() <= MAX_TEXT_FILE_BYTES) return true;
   file_.Close();
@@ -76,11 +77,18 @@ CFileLines::Result CFileLines::NextOrLong(std::string& line) {
   // the "\r" of a CRLF line end.
   for (;;) {
     const platform::CInputFile::LineResult read = file_.ReadLine(line, MAX_FILE_LINE_LENGTH);
-    if (read == platform::CInputFile::LineResult::END || read == platform::CInputFile::LineResult::FAILED) break;
+    if (read == platform::CInputFile::LineResult::END) break;
+    if (read == platform::CInputFile::LineResult::FAILED) {
+      failed_ = true;
+      break;
+    }
     ++lineNumber_;
     if (read == platform::CInputFile::LineResult::TOO_LONG) {
       line.clear();
-      if (!file_.SkipLine()) break;
+      if (!file_.SkipLine()) {
+        failed_ = true;
+        break;
+      }
       return Result::TOO_LONG;
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();

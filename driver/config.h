@@ -58,13 +58,14 @@ bool IsPonderingHard(const std::string& value);
 // (a trailing "\r" is dropped too, so CRLF files read the same). A line of
 // MAX_FILE_LINE_LENGTH characters or more ends the reading for Next, as
 // does a read error; the lines before it count. NextOrLong steps over such
-// a line instead. Only one line is held at a time.
+// a line instead; a read error ends its reading as well, and Failed() then
+// tells that end from the file's. Only one line is held at a time.
 class CFileLines {
  public:
   enum class Result {
     LINE,      // `line` holds the next non-empty line
     TOO_LONG,  // the line numbered LineNumber() was too long and is skipped
-    END,       // no more lines (the end, or a read error)
+    END,       // no more lines: the end, or a read error (see Failed)
   };
 
   // False, with nothing to read, when the file is missing, no regular file
@@ -79,10 +80,15 @@ class CFileLines {
   // The number, counted from 1 over every line of the file (the empty ones
   // too), of the line last given or skipped.
   int LineNumber() const { return lineNumber_; }
+  // The reading has ended at a read error rather than at the end of the
+  // file: the lines given are only a part of it, which a reader of games or
+  // test positions must not take for the whole.
+  bool Failed() const { return failed_; }
 
  private:
   platform::CInputFile file_;
   int lineNumber_ = 0;
+  bool failed_ = false;
 };
 
 // Appends every line CFileLines gives. False, with nothing appended, when

@@ -41,7 +41,9 @@ std::pair<std::string, std::string> SplitAtString(const std::string& text, const
 bool RefuseOutputThatIsInput(const std::string& in, const std::string& out);
 
 // The next line of a games or test file `fileName`, read through `lines`;
-// false at the end. A line too long to read is named in the output and
-// stepped over, so one bad line costs only itself; the line itself is not
-// repeated (it may be anything, of any length).
+// false at the end, and at a read error, which lines.Failed() then tells
+// (the caller fails as for a file it cannot read). A line too long to read
+// is named in the output and stepped over, so one bad line costs only
+// itself; the line itself is not repeated (it may be anything, of any
+// length).
 bool NextLineSkippingLong(CFileLines& lines, const std::string& fileName, std::string& line);

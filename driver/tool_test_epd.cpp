@@ -62,10 +62,13 @@ void CEngine::TestEpd(const std::string& fileName, int searchMs, int pauseMs) {
   int solved = 0;
   int unsolved = 0;
 
-  // Running short of memory ends the run as a suite that cannot be read.
+  // Running short of memory, or a read error part way, ends the run as a
+  // suite that cannot be read: totals of the positions before it would pass
+  // for the suite's.
   bool ran = true;
   try {
     RunEpdLines(*this, fileName, lines, searchMs, pause, solved, unsolved);
+    ran = !lines.Failed();
   } catch (const std::bad_alloc&) {
     ran = false;
   }

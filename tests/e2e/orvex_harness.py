@@ -71,6 +71,29 @@ def has_sanitizer_runtime(program):
     return any(symbol in contents for symbol in (b"__asan_init", b"__tsan_init"))
 
 
+# Preloaded, it makes the reads of one file fail part way
+# (tests/preload/failing_read.cpp).
+FAILING_READ_LIBRARY = os.path.join(BIN_DIR, "liborvex_failing_read.so")
+
+
+def failing_read_environment(name, after):
+    """The variables that make every read of the file with base name `name`
+    fail with EIO from byte `after` on (a read that crosses it is cut there),
+    to be added to a program's environment."""
+    if not os.path.isfile(FAILING_READ_LIBRARY):
+        raise AssertionError("not built: " + FAILING_READ_LIBRARY)
+    # The address sanitizer's runtime, a shared library in gcc's builds,
+    # refuses to start when another library comes before it.
+    asan = os.environ.get("ASAN_OPTIONS")
+    return {
+        "LD_PRELOAD": FAILING_READ_LIBRARY,
+        "ORVEX_FAIL_READ_NAME": name,
+        "ORVEX_FAIL_READ_AFTER": str(after),
+        "ASAN_OPTIONS": (asan + ":" if asan else "") + "verify_asan_link_order=0",
+    }
+
+
+
 def built_releases():
     """Releases whose program exists (a build may hold 8.75 only)."""
     return [r for r in RELEASES if os.path.exists(program_path(r))]
@@ -118,9 +141,11 @@ def parse_log(text):
 class EngineRun:
     """A scratch directory to run one program in (a context manager)."""
 
-    def __init__(self, ini=None, release="8.75", files=None):
-        """ini: contents of Orvex.ini (None: no file). files: {name: text or bytes}."""
+    def __init__(self, ini=None, release="8.75", files=None, env=None):
+        """ini: contents of Orvex.ini (None: no file). files: {name: text or
+        bytes}. env: variables added to the programs' environment."""
         self.release = release
+        self.extra_environment = dict(env or {})
         self.program = program_path(release)
         self.directory = tempfile.mkdtemp(prefix="orvex-e2e-")
         if ini is not None:
@@ -156,6 +181,7 @@ class EngineRun:
 
     def environment(self):
         env = dict(os.environ)
+        env.update(self.extra_environment)
         env["TEMP"] = self.directory
         return env
 

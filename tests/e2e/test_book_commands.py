@@ -15,7 +15,8 @@ import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from orvex_harness import BIN_DIR, LOST_STANDARD_OUTPUTS, EngineRun, built_releases, parse_log  # noqa: E402
+from orvex_harness import (BIN_DIR, LOST_STANDARD_OUTPUTS, EngineRun, Result, built_releases,  # noqa: E402
+                           failing_read_environment, parse_log)
 
 MAKE_BOOK = os.path.join(BIN_DIR, "orvex-make-book")
 MAKE_BOOK_USAGE = "usage: orvex-make-book GAMES.txt BOOK.bk"
@@ -55,9 +56,43 @@ def distinct_openings(count):
     return sorted(games)
 
 
+def as_coordinates(game):
+    """A game of distinct_openings in the four-character moves of
+    create_opening_book_old."""
+    return "".join(move[0] + ("2" if move[1] in "34" else "7") + move for move in game.split())
+
+
 def read_bytes(engine, name):
     with open(engine.path(name), "rb") as f:
         return f.read()
+
+
+# Every way to build a book that the tests of a bad games file go through:
+# (release, command, whether the games are in coordinates); release None is
+# the tool orvex-make-book, which builds as 8.75's create_opening_book.
+BUILDERS = [
+    ("8.75", "create_opening_book", False),
+    ("2.76", "create_opening_book", False),
+    ("8.75", "create_opening_book_old", True),
+    ("2.76", "create_opening_book_old", True),
+    (None, "orvex-make-book", False),
+]
+
+
+def built_builders():
+    return [b for b in BUILDERS if b[0] is None or b[0] in built_releases()]
+
+
+def build_book(engine, release, command, games, book, env=None, before="", after=""):
+    """Builds `book` from the file `games` with one of BUILDERS, the engine's
+    input starting with `before` and going on with `after`; returns the
+    Result."""
+    if release is None:
+        completed = subprocess.run([MAKE_BOOK, games, book], cwd=engine.directory, capture_output=True, text=True,
+                                   timeout=60, env=dict(os.environ, **(env or {})))
+        return Result(completed.stdout, completed.stderr, completed.returncode)
+    engine.extra_environment = dict(env or {})
+    return engine.run("%s%s %s %s\n%squit\n" % (before, command, games, book, after))
 
 
 class BookCommandsTest(unittest.TestCase):
@@ -147,28 +182,15 @@ class BookCommandsTest(unittest.TestCase):
         # the book is the one the file without it gives.
         san = ("e4 e5\n" * 3, "e4 " * 3334, "d4 d5\n" * 3)
         coordinates = ("e2e4e7e5\n" * 3, "e2e4" * 2500, "d2d4d7d5\n" * 3)
-        cases = [
-            ("8.75", "create_opening_book", san),
-            ("2.76", "create_opening_book", san),
-            ("8.75", "create_opening_book_old", coordinates),
-            ("2.76", "create_opening_book_old", coordinates),
-            (None, "orvex-make-book", san),
-        ]
-        for release, command, (before, long_line, after) in cases:
-            if release is not None and release not in built_releases():
-                continue
+        for release, command, in_coordinates in built_builders():
+            before, long_line, after = coordinates if in_coordinates else san
             with self.subTest(release=release, command=command), EngineRun(
                     release=release or "8.75",
                     files={"long.txt": before + long_line + "\n" + after, "short.txt": before + after}) as engine:
                 books = {}
                 for name in ("long.txt", "short.txt"):
-                    if release is None:
-                        result = subprocess.run([MAKE_BOOK, name, name + ".bk"], cwd=engine.directory,
-                                                capture_output=True, text=True, timeout=60)
-                        lines = result.stdout.splitlines()
-                    else:
-                        result = engine.run("%s %s %s.bk\nquit\n" % (command, name, name))
-                        lines = result.lines
+                    result = build_book(engine, release, command, name, name + ".bk")
+                    lines = result.lines
                     self.assertEqual(result.returncode, 0, result.stderr[-2000:])
                     self.assertLess(max(len(line) for line in lines), 1000, "the long line is not repeated")
                     books[name] = read_bytes(engine, name + ".bk")
@@ -177,6 +199,59 @@ class BookCommandsTest(unittest.TestCase):
                                      if name == "long.txt" else [])
                 self.assertEqual(len(book_records(books["short.txt"])), 4)
                 self.assertEqual(books["long.txt"], books["short.txt"])
+
+    def test_a_read_error_keeps_the_old_book(self):
+        # A read of the games file that fails part way fails the build as a
+        # file that cannot be read: no book is written, the old one stays,
+        # and the engine is left without a book in memory, as after running
+        # short of memory. The same library not aimed at the file, or aimed
+        # past its end, changes nothing: the book is the one a run without
+        # it makes. (case, file the reads of which fail, bytes read first)
+        cases = [
+            ("read fails after 4096 bytes", "games.txt", 4096),
+            ("another file's reads fail", "other.txt", 0),
+            ("reads fail past the end", "games.txt", 1 << 30),
+        ]
+        # Each game three times, so that the book keeps its positions; the
+        # error comes within the first third of the file.
+        openings = distinct_openings(150)
+        old = b"the old book, kept as it is"
+        ini = "opening_book=out.bk\nuse_hints=off\nhints=0\nlog_file=orvex.log\n"
+        # After the build the engine plays from the book in memory.
+        xboard, play = "xboard\npost\n", "new\ngo\n"
+        for release, command, in_coordinates in built_builders():
+            games = "".join((as_coordinates(game) if in_coordinates else game) + "\n"
+                            for game in openings for _ in range(3))
+            self.assertGreater(len(games), 3 * 4096)
+            with EngineRun(ini=ini, release=release or "8.75", files={"games.txt": games}) as engine:
+                reference = build_book(engine, release, command, "games.txt", "reference.bk")
+                self.assertEqual(reference.returncode, 0, reference.stderr[-2000:])
+                made = read_bytes(engine, "reference.bk")
+            self.assertGreater(len(book_records(made)), 12)
+            for what, failing, after in cases:
+                with self.subTest(release=release, command=command, case=what):
+                    with EngineRun(ini=ini, release=release or "8.75",
+                                   files={"games.txt": games, "out.bk": old}) as engine:
+                        result = build_book(engine, release, command, "games.txt", "out.bk",
+                                            failing_read_environment(failing, after), xboard, play)
+                        self.assertNotIn("ld.so", result.stderr)
+                        self.assertNotIn("Sanitizer", result.stderr)
+                        self.assertEqual(set(os.listdir(engine.directory)) - {"orvex.log"},
+                                         {"Orvex.ini", "games.txt", "out.bk"})
+                        book = read_bytes(engine, "out.bk")
+                    played_from_book = [line for line in result.lines if "Book moves:" in line]
+                    if failing == "games.txt" and after < len(games):
+                        self.assertEqual(result.returncode, 1 if release is None else 0, result.stderr[-2000:])
+                        self.assertIn("games.txt does not exist!", result.lines)
+                        self.assertNotIn(BUILD_TAIL[-1], result.lines)
+                        self.assertEqual(book, old)
+                        self.assertEqual(played_from_book, [])
+                    else:
+                        self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+                        self.assertNotIn("games.txt does not exist!", result.lines)
+                        self.assertEqual(book, made)
+                        if release is not None:
+                            self.assertEqual(len(played_from_book), 1, result.stdout[-2000:])
 
     def test_a_rejected_game_is_logged_whole_under_a_file_size_limit(self):
         # The words of a rejected game and its "WRONG MOVE: " text are one

@@ -11,7 +11,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from orvex_harness import EngineRun, built_releases  # noqa: E402
+from orvex_harness import EngineRun, built_releases, failing_read_environment  # noqa: E402
 
 WORK_FILES = ("game1.txt", "game2.txt", "game3.txt")
 
@@ -259,27 +259,45 @@ class TestEpdTest(unittest.TestCase):
         for line, _ in EPD_SUITE:
             self.assertIn(line, lines)
 
-    def test_a_long_line_is_named_and_skipped(self):
-        # Line 2 is 10,000 characters long, too long to read: it is named
-        # and left out, and the position after it is still tested. Each
-        # position has a single legal move, so nothing depends on a search.
-        suite = ("8/8/8/8/8/k5P1/7P/r6K w - - bm Kg2;\n"
-                 + "8/8/8/8/8/k5P1/7P/r6K w - - bm Kg2; " + "x" * 10000 + "\n"
-                 + "R6k/7p/K5p1/8/8/8/8/8 b - - am Kg7;\n")
+    def test_a_long_line_or_a_read_error_part_way(self):
+        # Each position has a single legal move, so nothing depends on a
+        # search.
+        first = "8/8/8/8/8/k5P1/7P/r6K w - - bm Kg2;"
+        last = "R6k/7p/K5p1/8/8/8/8/8 b - - am Kg7;"
+        # (case, line 2, the byte from which reads of the suite fail or
+        # None, the positions, verdicts, notes and totals shown)
+        cases = [
+            # Too long to read: line 2 is named and left out, and the
+            # position after it is still tested.
+            ("long line", first + " " + "x" * 10000, None,
+             [first, "Success", "Line 2 of suite.epd is too long; it has been skipped.", last, "Failure",
+              "Solved: 1", "Unsolved: 1"]),
+            # A read error ends the run as a suite that cannot be read: the
+            # position before it keeps its verdict, and no totals are given
+            # for a part of the suite.
+            ("read fails after line 1", first, len(first) + 1,
+             [first, "Success", "Error while opening the file suite.epd."]),
+            ("reads fail past the end", first, 1 << 30,
+             [first, "Success", first, "Success", last, "Failure", "Solved: 2", "Unsolved: 1"]),
+        ]
+        shown = ("Success", "Failure", "Line ", "Error", "Solved: ", "Unsolved: ", "Wrong: ")
         for release in built_releases():
             if release == "2.76":  # it has no test_epd
                 continue
-            with self.subTest(release=release), \
-                    EngineRun(release=release, files={"suite.epd": suite}) as engine:
-                result = run(engine, "test_epd suite.epd 100 0\nquit\n")
-                lines = result.lines
-                self.assertLess(max(len(line) for line in lines), 1000, "the long line is not repeated")
-                start = lines.index("Line 2 of suite.epd is too long; it has been skipped.")
-                verdicts = [line for line in lines if line in ("Success", "Failure")]
-                self.assertEqual(verdicts, ["Success", "Failure"])
-                self.assertLess(lines.index("Success"), start)
-                self.assertLess(start, lines.index("Failure"))
-                self.assertEqual(lines[-2:], ["Solved: 1", "Unsolved: 1"])
+            for what, second, failing_after, expected in cases:
+                with self.subTest(release=release, case=what):
+                    env = None if failing_after is None else failing_read_environment("suite.epd", failing_after)
+                    suite = first + "\n" + second + "\n" + last + "\n"
+                    with EngineRun(release=release, files={"suite.epd": suite}, env=env) as engine:
+                        result = run(engine, "test_epd suite.epd 100 0\nquit\n")
+                    self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+                    self.assertNotIn("ld.so", result.stderr)
+                    lines = result.lines
+                    self.assertLess(max(len(line) for line in lines), 1000, "the long line is not repeated")
+                    self.assertEqual([line for line in lines if line in (first, last) or line.startswith(shown)],
+                                     expected)
+                    # The run ends there: totals, or the error at once.
+                    self.assertEqual(lines[-2:], expected[-2:])
 
     def test_missing_file_is_an_error(self):
         with EngineRun() as engine:

@@ -168,6 +168,7 @@ TEST_F(ConfigurationTest, NextOrLongStepsOverLongLines) {
     }
     EXPECT_EQ(got, c.expected);
     EXPECT_EQ(lines.NextOrLong(line), CFileLines::Result::END);
+    EXPECT_FALSE(lines.Failed());
   }
 }
 
