@@ -223,11 +223,6 @@ READING_WRITERS = [
 ]
 
 
-def read_bytes(engine, name):
-    with open(engine.path(name), "rb") as f:
-        return f.read()
-
-
 class WriteTargetsTest(unittest.TestCase):
     """save_game, annotate and the book commands write to what a name
     stands for without replacing it, and never over the file they read."""
@@ -286,11 +281,11 @@ class WriteTargetsTest(unittest.TestCase):
                         result = engine.run(command % (source, target) + "\nping 5\nquit\n", timeout=120)
                         check_clean(self, result)
                         self.assertIn("pong 5", result.lines)
-                        self.assertEqual(read_bytes(engine, "games.txt"), games)
+                        self.assertEqual(engine.read_bytes("games.txt"), games)
                         self.assertEqual(sorted(os.listdir(engine.directory)), before)
                         if target == "copy.txt":
                             self.assertIn(finished, result.lines)
-                            self.assertNotEqual(read_bytes(engine, "copy.txt"), games)
+                            self.assertNotEqual(engine.read_bytes("copy.txt"), games)
                         else:
                             self.assertIn("Error while creating the file %s: it is the input file." % target,
                                           result.lines)

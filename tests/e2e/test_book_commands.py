@@ -62,11 +62,6 @@ def as_coordinates(game):
     return "".join(move[0] + ("2" if move[1] in "34" else "7") + move for move in game.split())
 
 
-def read_bytes(engine, name):
-    with open(engine.path(name), "rb") as f:
-        return f.read()
-
-
 # Every way to build a book that the tests of a bad games file go through:
 # (release, command, whether the games are in coordinates); release None is
 # the tool orvex-make-book, which builds as 8.75's create_opening_book.
@@ -106,7 +101,7 @@ class BookCommandsTest(unittest.TestCase):
                 lines = result.lines
                 start = lines.index("e4 f5 WRONG MOVE: Qh5+")
                 self.assertEqual(lines[start + 1:start + 4], BUILD_TAIL)
-                records = book_records(read_bytes(engine, "out.bk"))
+                records = book_records(engine.read_bytes("out.bk"))
                 self.assertEqual(sorted(r[2] for r in records), [3, 4])
                 self.assertEqual(records, sorted(records, key=lambda r: (r[1], r[0])))
 
@@ -117,7 +112,7 @@ class BookCommandsTest(unittest.TestCase):
             lines = result.lines
             start = lines.index("e2e5")
             self.assertEqual(lines[start + 1:start + 4], BUILD_TAIL)
-            records = book_records(read_bytes(engine, "out.bk"))
+            records = book_records(engine.read_bytes("out.bk"))
             self.assertEqual([r[2] for r in records], [3, 3])
 
     def test_missing_input_writes_nothing(self):
@@ -150,7 +145,7 @@ class BookCommandsTest(unittest.TestCase):
         for release in built_releases():
             with self.subTest(release=release), EngineRun(release=release, files={"games.txt": games}) as engine:
                 engine.run("create_opening_book games.txt huge.bk\nquit\n")
-                data = bytearray(read_bytes(engine, "huge.bk"))
+                data = bytearray(engine.read_bytes("huge.bk"))
                 self.assertEqual(len(book_records(bytes(data))), 4)
                 for i, weight in enumerate(huge):
                     struct.pack_into("<i", data, 4 + 16 * i + 8, weight)
@@ -193,7 +188,7 @@ class BookCommandsTest(unittest.TestCase):
                     lines = result.lines
                     self.assertEqual(result.returncode, 0, result.stderr[-2000:])
                     self.assertLess(max(len(line) for line in lines), 1000, "the long line is not repeated")
-                    books[name] = read_bytes(engine, name + ".bk")
+                    books[name] = engine.read_bytes(name + ".bk")
                     skipped = [line for line in lines if line.startswith("Line ")]
                     self.assertEqual(skipped, ["Line 4 of long.txt is too long; it has been skipped."]
                                      if name == "long.txt" else [])
@@ -226,7 +221,7 @@ class BookCommandsTest(unittest.TestCase):
             with EngineRun(ini=ini, release=release or "8.75", files={"games.txt": games}) as engine:
                 reference = build_book(engine, release, command, "games.txt", "reference.bk")
                 self.assertEqual(reference.returncode, 0, reference.stderr[-2000:])
-                made = read_bytes(engine, "reference.bk")
+                made = engine.read_bytes("reference.bk")
             self.assertGreater(len(book_records(made)), 12)
             for what, failing, after in cases:
                 with self.subTest(release=release, command=command, case=what):
@@ -238,7 +233,7 @@ class BookCommandsTest(unittest.TestCase):
                         self.assertNotIn("Sanitizer", result.stderr)
                         self.assertEqual(set(os.listdir(engine.directory)) - {"orvex.log"},
                                          {"Orvex.ini", "games.txt", "out.bk"})
-                        book = read_bytes(engine, "out.bk")
+                        book = engine.read_bytes("out.bk")
                     played_from_book = [line for line in result.lines if "Book moves:" in line]
                     if failing == "games.txt" and after < len(games):
                         self.assertEqual(result.returncode, 1 if release is None else 0, result.stderr[-2000:])
