@@ -71,11 +71,7 @@ bool CReplacingFile::Open(const std::string& target) {
   // Opened first, whatever comes next: a file a plain open would refuse
   // (read-only to the program's user) is refused here too, instead of
   // being replaced by a new file in a directory that allows that.
-  if (!OpenTarget()) return false;
-  if (::fstat(fd_, &info) != 0) {
-    Discard();
-    return false;
-  }
+  if (!OpenTarget(info)) return false;
   // A new file under the name would leave the other names with the old
   // text.
   if (info.st_nlink > 1) {
@@ -145,12 +141,11 @@ CReplacingFile::SiblingResult CReplacingFile::OpenSibling() {
   return SiblingResult::FAILED;
 }
 
-bool CReplacingFile::OpenTarget() {
+bool CReplacingFile::OpenTarget(struct stat& info) {
   // Nothing in the file changes before the commit. Read access too, where
   // the file gives it, so that the old text can be put back should a write
   // in place fail part way.
   constexpr int FLAGS = O_NONBLOCK | O_NOCTTY;
-  struct stat info {};
   int fd = target_.Open(O_RDWR | FLAGS, 0, info);
   if (fd < 0 && errno == EACCES) fd = target_.Open(O_WRONLY | FLAGS, 0, info);
   if (fd < 0) return false;

@@ -28,6 +28,7 @@
 // The bytes written need not be text.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdio>
@@ -73,8 +74,8 @@ class CReplacingFile {
   // that the name still fits in the directory, and a suffix of its own.
   std::string SiblingName(unsigned number) const;
   // The existing regular target, opened for writing as a plain open
-  // would open it.
-  bool OpenTarget();
+  // would open it; `info` describes what was opened.
+  bool OpenTarget(struct stat& info);
   bool CommitInPlace();
   // For a sibling the directory will not let replace the target: the text
   // read back through `sibling` (the program's own descriptor of it) goes

@@ -93,7 +93,6 @@ def failing_read_environment(name, after):
     }
 
 
-
 def built_releases():
     """Releases whose program exists (a build may hold 8.75 only)."""
     return [r for r in RELEASES if os.path.exists(program_path(r))]
