@@ -29,6 +29,15 @@ int GENERATE_CAPTURES(const CPosition& position, CMove* moves);
 // Castling, non-promoting pawn pushes and quiet piece moves.
 int GENERATE_NON_CAPTURES(const CPosition& position, CMove* moves);
 
+// Whether the pseudo-legal `move` keeps the mover's king out of check: the
+// move is made, tested and unmade.
+inline bool LeavesKingSafe(CPosition& position, CMove move) {
+  const int saved = position.MakeMove(move);
+  const bool safe = !position.IsOpponentInCheck();
+  position.UnmakeMove(move, saved);
+  return safe;
+}
+
 // Drops every move of moves[0 .. count) that leaves the mover's king
 // attacked: each move is made (one node counted), tested and unmade; the
 // remaining moves keep their order. Returns the new count.

@@ -103,10 +103,7 @@ CMove FirstLegalMove(CPosition& position, Visit visit, MoveGenerator generate = 
     // Taking the king only shows that the position before it was illegal;
     // it is never a move of a game.
     if (move.Captured() == KING) continue;
-    const int saved = position.MakeMove(move);
-    const bool legal = !position.IsOpponentInCheck();
-    position.UnmakeMove(move, saved);
-    if (legal && visit(move)) return move;
+    if (LeavesKingSafe(position, move) && visit(move)) return move;
   }
   return CMove();
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/log.h"
+#include "core/movegen.h"
 #include "core/root_search.h"
 #include "core/text.h"
 #include "core/transp.h"
@@ -78,6 +79,9 @@ std::string CRootSearch::BuildPvText(int moveNumber, CMove rootMove) {
     const CMove move = g_transpTable.GetMove(index);
     if (!move) break;
     if (!position.IsPseudoLegal(move, position.IsInCheck())) break;
+    // A table move is only pseudo-legal for the key that stored it: shown
+    // in a line, a move into check would be an illegal move for the reader.
+    if (!LeavesKingSafe(position, move)) break;
     bool repeated = false;
     for (int i = 0; i < seenCount; ++i) {
       if (seen[i] == position.hashKey) repeated = true;

@@ -32,10 +32,7 @@ CMove FindSanWord(CPosition& position, const std::string& word) {
   for (int i = 0; i < count; ++i) {
     if (refuseCastling && moves[i].IsCastle()) continue;
     if (position.MoveToSan(moves[i], false) != word) continue;
-    const int saved = position.MakeMove(moves[i]);
-    const bool legal = !position.IsOpponentInCheck();
-    position.UnmakeMove(moves[i], saved);
-    if (legal) return moves[i];
+    if (LeavesKingSafe(position, moves[i])) return moves[i];
   }
   return CMove();
 }

@@ -94,10 +94,7 @@ CMove FindLegalMove(CPosition& position, int from, int to) {
   for (int i = 0; i < count; ++i) {
     const CMove move = moves[i];
     if (move.From() != from || move.To() != to || move.Promotion() != 0) continue;
-    const int saved = position.MakeMove(move);
-    const bool legal = !position.IsOpponentInCheck();
-    position.UnmakeMove(move, saved);
-    if (legal) return move;
+    if (LeavesKingSafe(position, move)) return move;
   }
   return CMove();
 }

@@ -216,6 +216,100 @@ class AnnotateTest(unittest.TestCase):
             self.assertEqual(sorted(os.listdir(engine.directory)), ["game.pgn"])
 
 
+def outside_referee():
+    """pgn-extract, which replays PGN with rules of its own (tools/run-tests
+    installs it)."""
+    return shutil.which("pgn-extract", path=os.environ.get("PATH", "") + os.pathsep + "/usr/games")
+
+
+def self_played_game(plies, opening):
+    """PGN of a game 8.75 plays against itself after `opening`, a move at a
+    time on a short clock, saved by save_game."""
+    ini = "use_hints=off\nopening_book=no-such-book.bk\nmax_transp_size=8\n"
+    with EngineRun(ini=ini) as engine:
+        with engine.start() as process:
+            for line in ["xboard", "new", "force", "level 0 1 0"] + opening:
+                process.send(line)
+            for _ in range(plies):
+                process.send("time 300")
+                process.send("go")
+                while True:
+                    line = process.read_line(timeout=120)
+                    if line is None:
+                        raise AssertionError("output ended:\n" + "\n".join(process.received[-20:]))
+                    if line.startswith("move "):
+                        break
+                    if line.startswith(("1-0", "0-1", "1/2-1/2")):
+                        break
+                if not line.startswith("move "):
+                    break
+            process.send("save_game game.pgn")
+            process.expect("The PGN file has been created.", 60)
+            finish(process)
+        return engine.read("game.pgn")
+
+
+def annotation_lines(report):
+    """(FEN, SAN moves) of every line an annotation shows: the best line
+    from the position before the game move, and the game move with the
+    reply line after it."""
+    def moves(text):
+        return [w.rstrip("?") for w in text.split() if not re.match(r"^(\d+\.|\.\.\.)$", w)]
+
+    lines = []
+    fen = None
+    for line in report.splitlines():
+        if line.startswith("setboard "):
+            fen = line[len("setboard "):]
+        elif line.startswith("Best move: "):
+            best = re.match(r"^Best move: (.*) \(-?\d+\)$", line)
+            lines.append((fen, moves(best.group(1))))
+        elif line.startswith("Played move: "):
+            played = re.match(r"^Played move: (.*?) \(-?\d+\) \((.*)\)$", line)
+            lines.append((fen, moves(played.group(1)) + moves(played.group(2))))
+    return lines
+
+
+class AnnotatedLinesAreLegalTest(unittest.TestCase):
+    """Every line an annotation prints is a line of legal moves, checked
+    move by move by an outside referee. The lines follow the transposition
+    table, whose moves are only pseudo-legal where their keys match; short
+    searches leave the most such moves behind."""
+
+    OPENINGS = [
+        ["e2e4", "c7c5", "g1f3", "d7d6", "d2d4", "c5d4", "f3d4", "g8f6", "b1c3", "a7a6"],
+        ["d2d4", "d7d5", "c2c4", "e7e6", "b1c3", "g8f6", "c1g5", "f8e7"],
+    ]
+
+    def test_every_line_of_long_annotated_games_is_legal(self):
+        referee = outside_referee()
+        # Not a skip: tools/run-tests installs it.
+        self.assertIsNotNone(referee, "pgn-extract is not installed")
+        games = [self_played_game(160, opening) for opening in self.OPENINGS]
+        releases = [r for r in ("8.75", "8.32", "6.15", "2.76") if r in built_releases()]
+        for release in releases:
+            for number, game in enumerate(games):
+                with self.subTest(release=release, game=number):
+                    self.check_annotation(referee, release, game)
+
+    def check_annotation(self, referee, release, game):
+        with EngineRun(ini="max_transp_size=8\n", release=release, files={"game.pgn": game}) as engine:
+            with engine.start() as process:
+                process.send("annotate game.pgn notes.txt 3 0")
+                process.expect("Annotate finished.", 600)
+                finish(process)
+            shown = annotation_lines(engine.read("notes.txt"))
+            self.assertGreater(len(shown), 40, "too few lines to judge")
+            pgn = "".join('[Event "%d"]\n[SetUp "1"]\n[FEN "%s"]\n\n%s *\n\n' % (i, fen, " ".join(moves))
+                          for i, (fen, moves) in enumerate(shown))
+            engine.write("lines.pgn", pgn)
+            checked = subprocess.run([referee, "-s", "--notags", "-Wuci", "-w", "100000", engine.path("lines.pgn")],
+                                     capture_output=True, text=True, timeout=120)
+            self.assertNotIn("Failed to make move", checked.stderr, checked.stderr[:3000])
+            replayed = [len(line.split()) - 1 for line in checked.stdout.splitlines() if line.strip()]
+            self.assertEqual(replayed, [len(moves) for _, moves in shown])
+
+
 class TestGeneratorsTest(unittest.TestCase):
 
     def test_lines_in_both_modes(self):

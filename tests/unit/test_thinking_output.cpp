@@ -180,6 +180,34 @@ TEST_F(ThinkingOutputTest, PvTextProbesCountInTheStatistics) {
   EXPECT_EQ(g_transpTable.hits, 2);
 }
 
+// A table move is pseudo-legal wherever its key matches, even when it walks
+// into check; the line shown and recorded stops before such a move.
+TEST_F(ThinkingOutputTest, PvStopsBeforeAMoveIntoCheck) {
+  struct Case {
+    const char* reply;  // Black's stored answer to Qa8+
+    const char* text;
+    std::size_t recorded;
+  };
+  // Kg8 stays on the queen's rank; Kg7 steps off it.
+  for (const Case& c : {Case{"g8", "1. Qa8+", 1}, Case{"g7", "1. Qa8+ Kg7", 2}}) {
+    SCOPED_TRACE(c.reply);
+    g_transpTable.Clear();
+    ASSERT_TRUE(SetFen(*game, "7k/8/8/8/8/8/Q7/6K1 w - - 0 1"));
+    auto walk = std::make_unique<CPosition>();
+    walk->CopyFrom(*game);
+    const CMove check = FindLegalMove(*walk, "a2a8");
+    walk->MakeMove(check);
+    // Built, not generated: the evasion generator leaves attacked squares out.
+    const CMove reply = walk->BuildMove(Sq("h8"), Sq(c.reply), 0);
+    ASSERT_TRUE(walk->IsPseudoLegal(reply, true));
+    g_transpTable.Store(Lo(walk->hashKey), Hi(walk->hashKey), reply, 0, 1, BOUND_EXACT, false);
+    const HashKey before = game->hashKey;
+    EXPECT_EQ(root->BuildPvText(1, check), c.text);
+    EXPECT_EQ(g_lastPv.size(), c.recorded);
+    EXPECT_EQ(game->hashKey, before);
+  }
+}
+
 TEST(ThinkingNumbers, FixedAndSign) {
   EXPECT_EQ(FormatFixed10(0.0), "      0.00");
   EXPECT_EQ(FormatFixed10(-0.35), "     -0.35");
