@@ -127,7 +127,7 @@ void CEngine::ExecuteCommand(const std::string& line) {
   } else if (command == "result" && count >= 2) {
     GameResult();
   } else if (command == "setboard" && count >= 7) {
-    if (!SetBoard(words[1], words[2], words[3], words[4])) PrintForPerson("Bad command: " + line);
+    SetBoardCommand(line, words);
   } else if (is("time", 2)) {
     ownClock = AtoI(words[1]) / 100;
   } else if (is("time", 3)) {
@@ -150,6 +150,9 @@ void CEngine::ExecuteCommand(const std::string& line) {
     TestGenerators();
   } else if (HAS_TEST_COMMANDS && is("test_epd", 4)) {
     RunSearchingTool([&] { TestEpd(words[1], AtoI(words[2]), AtoI(words[3])); });
+  } else if (command == "setboard") {
+    // Too few fields: no position at all, refused as a bad one is.
+    RefusePosition(line);
   } else {
     PrintForPerson("Bad command: " + line);
   }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/move.h"
 #include "core/position.h"
@@ -51,6 +52,10 @@ class CEngine {
   // Key of the position the last ponder answer was searched in: the answer
   // is played only in that position.
   HashKey ponderKey = 0;
+  // Set when "setboard" was refused in xboard mode: the interface shows a
+  // position the engine does not hold, so the engine neither plays nor
+  // analyses until "new" or an accepted "setboard".
+  bool positionRefused = false;
 
   // --- command_loop.cpp: the loop and its dispatch ---------------------
   // Returns once the line "quit" has been taken.
@@ -84,14 +89,22 @@ class CEngine {
   // fields do not describe a position.
   bool SetBoard(const std::string& placement, const std::string& side, const std::string& castling,
                 const std::string& enPassant);
+  // The command "setboard" with its seven or more words.
+  void SetBoardCommand(const std::string& line, const std::vector<std::string>& words);
+  // A "setboard" line the engine does not take. The console only hears of
+  // a bad command; an interface is told in its protocol's words, since it
+  // takes any position it sent as set.
+  void RefusePosition(const std::string& line);
 
   // Configuration switches and the book hooks of the root search.
   void ConfigureRootSearch();
 
   // --- game_control.cpp: the engine's move, results, clocks ------------
   void ThinkAndMove(bool ponderHit);
-  // True, after one line saying why, when the game position must not be
-  // searched: the side not to move is in check, or the record is full.
+  // True when the game position must not be searched: after a refused
+  // "setboard" (without a word: the interface has been told), or, after
+  // one line saying why, when the side not to move is in check or the
+  // record is full.
   bool RefuseToThink();
   void SetOpponentClock(int centiseconds);
   std::int64_t ComputeMoveTime() const;

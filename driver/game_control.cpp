@@ -180,6 +180,8 @@ void CEngine::ReportSearchStatistics() {
 // has no room for the engine's move nor for the lines the search plays on
 // top of it.
 bool CEngine::RefuseToThink() {
+  // The interface has been told already; the position here is not its.
+  if (positionRefused) return true;
   if (position.IsOpponentInCheck()) {
     PrintAndLog("Error (illegal position): the side not to move is in check");
     return true;

@@ -113,7 +113,9 @@ void CEngine::UserMove(const std::string& text) {
   // it. A full game record has no room left for the move: the move is
   // refused, but not as an illegal one. (Trying a move at the record's end
   // is safe: the record has room for the search's plies above it.)
-  const CMove move = FindLegalMove(position, text);
+  // After a refused "setboard" no move is playable: the interface's move
+  // belongs to the position it set, not to the one held here.
+  const CMove move = positionRefused ? CMove() : FindLegalMove(position, text);
   if (!move) {
     PrintAndLog("Bad move: " + text);
     return;

@@ -16,6 +16,7 @@ void CEngine::NewGame() {
   ownClock = baseTime;
   opponentClock = 0;
   computerOpponent = false;
+  positionRefused = false;
   // Drops the predicted reply and any pondering; a "quit" already read
   // stays requested.
   g_thinkingState.Reset();

@@ -1,4 +1,5 @@
 #include "core/fen.h"
+#include "core/log.h"
 #include "core/thinking_state.h"
 #include "core/search.h"
 #include "core/transp.h"
@@ -29,4 +30,17 @@ bool CEngine::SetBoard(const std::string& placement, const std::string& side, co
   // analysis once it is done.
   if (mode == MODE_ANALYZE && !g_thinkingState.IsToolRunning()) ThinkAndMove(false);
   return true;
+}
+
+void CEngine::SetBoardCommand(const std::string& line, const std::vector<std::string>& words) {
+  // Cleared first: an accepted position may at once be analysed.
+  positionRefused = false;
+  if (!SetBoard(words[1], words[2], words[3], words[4])) RefusePosition(line);
+}
+
+void CEngine::RefusePosition(const std::string& line) {
+  PrintForPerson("Bad command: " + line);
+  if (!xboardMode) return;
+  positionRefused = true;
+  PrintAndLog("tellusererror Illegal position");
 }

@@ -160,6 +160,93 @@ class CommandTest(unittest.TestCase):
         self.assertEqual(result.lines[2:], [])
 
 
+class RefusedSetboardTest(unittest.TestCase):
+    """A position the engine does not take, set by an interface: it is told,
+    and until it sets one that is taken, or starts a new game, the engine
+    plays and analyses nothing of the position it still holds."""
+
+    REFUSED = [
+        "setboard 4k3/8/8/8/8/8/8/RNBQKBNP w - - 0 1",  # a pawn on the first rank
+        "setboard 8/8/8/8/8/8/8/K7 w - - 0 1",  # no black king
+        "setboard 4k3/4R3/8/8/8/8/8/4K3 w - - 0 1",  # the side not to move in check
+        "setboard 4k3/8/8/8/8/8/4K3 w - - 0 1",  # seven ranks
+        "setboard 4k3/8/8/8/8/8/8/4K3 w - -",  # four fields
+    ]
+    TOLD = "tellusererror Illegal position"
+    # White's only move is to take the queen.
+    ONLY_MOVE = "setboard k7/8/8/8/8/8/1q6/K7 w - - 0 1"
+    THINKING = re.compile(r"^ *\d+ -?\d+ \d+ \d+ ")
+
+    @staticmethod
+    def until_pong(process, number, timeout=60):
+        process.send("ping %d" % number)
+        lines = []
+        while True:
+            line = process.read_line(timeout)
+            if line is None or line == "pong %d" % number:
+                return lines
+            lines.append(line)
+
+    def test_nothing_is_played_until_a_new_game_or_a_position_that_is_taken(self):
+        for release in built_releases():
+            for refused in self.REFUSED:
+                with self.subTest(release=release, position=refused), EngineRun(release=release) as engine:
+                    with engine.start() as process:
+                        for line in ["xboard", "protover 2", "new", "force", refused, "go", "usermove e2e4", "go"]:
+                            process.send(line)
+                        lines = self.until_pong(process, 1)
+                        self.assertEqual([l for l in lines if l.startswith(("tellusererror", "Bad move"))],
+                                         [self.TOLD, "Bad move: e2e4"])
+                        self.assertFalse([l for l in lines if l.startswith("move ")], lines)
+                        process.send(self.ONLY_MOVE)
+                        process.send("go")
+                        self.assertEqual(process.expect("move "), "move a1b2")
+                        process.send(refused)
+                        process.send("new")
+                        process.send("go")
+                        self.assertEqual(process.expect(("tellusererror", "move ")), self.TOLD)
+                        self.assertRegex(process.expect("move "), r"^move [a-h][1-8][a-h][1-8]$")
+                        process.send("quit")
+                        self.assertEqual(process.wait(30), 0)
+                        check_sanitizers("\n".join(process.stderr_lines))
+
+    def test_a_refusal_stops_the_analysis_until_a_position_is_taken(self):
+        for release in [r for r in built_releases() if r in ("8.75", "8.32")]:
+            with self.subTest(release=release), EngineRun(release=release) as engine:
+                with engine.start() as process:
+                    for line in ["xboard", "protover 2", "post",
+                                 "setboard r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
+                                 "analyze"]:
+                        process.send(line)
+                    while not self.THINKING.match(process.read_line(60) or ""):
+                        pass
+                    process.send(self.REFUSED[0])
+                    process.expect(self.TOLD)
+                    # A move of the old position is no move now, and starts
+                    # no analysis of it: the ping is answered at once.
+                    process.send("usermove f1b5")
+                    lines = self.until_pong(process, 1)
+                    self.assertEqual(lines, ["Bad move: f1b5"])
+                    # A position that is taken is analysed.
+                    process.send("setboard 4k3/8/8/8/8/8/8/R3K3 w - - 0 1")
+                    while not re.match(r"^ *\d+ -?\d+ \d+ \d+ 1\. [RK]", process.read_line(60) or ""):
+                        pass
+                    process.send("exit")
+                    self.until_pong(process, 2)
+                    process.send("quit")
+                    self.assertEqual(process.wait(30), 0)
+                    check_sanitizers("\n".join(process.stderr_lines))
+
+    def test_the_console_only_hears_of_a_bad_command(self):
+        for release in built_releases():
+            with self.subTest(release=release), EngineRun(release=release) as engine:
+                result = engine.run("force\n%s\ne2e4\ndisplay\nquit\n" % self.REFUSED[0])
+                check_sanitizers(result.stderr)
+                self.assertIn("Bad command: " + self.REFUSED[0], result.lines)
+                self.assertNotIn(self.TOLD, result.lines)
+                self.assertEqual(last_fen(result), "setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1")
+
+
 class InputTest(unittest.TestCase):
     def test_empty_input_ends_the_program_at_once(self):
         # Measured against runs told to "quit", so that a slow start (a
