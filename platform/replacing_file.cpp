@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/files.h"
+#include "platform/own_stream.h"
 
 namespace platform {
 
@@ -56,9 +57,17 @@ bool CReplacingFile::Open(const std::string& target) {
   failed_ = false;
   keepAttributes_ = false;
   if (!target_.Resolve(target)) return false;
+  if (target_.OwnDescriptor() >= 0) {
+    // A copy, so that the stream is still there at the commit; it shares
+    // the stream's position and way of writing.
+    fd_ = ::fcntl(target_.OwnDescriptor(), F_DUPFD_CLOEXEC, 0);
+    if (fd_ < 0) return false;
+    mode_ = Mode::OWN_STREAM;
+    return true;
+  }
 
   struct stat info {};
-  if (::fstatat(target_.Directory(), target_.Leaf().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (!target_.Status(info)) {
     if (errno != ENOENT) return false;
     return OpenSibling() == SiblingResult::OPEN;
   }
@@ -73,8 +82,9 @@ bool CReplacingFile::Open(const std::string& target) {
   // being replaced by a new file in a directory that allows that.
   if (!OpenTarget(info)) return false;
   // A new file under the name would leave the other names with the old
-  // text.
-  if (info.st_nlink > 1) {
+  // text. A file reached through a kernel's link has no name known here
+  // (it may have none left).
+  if (info.st_nlink > 1 || target_.Object() >= 0) {
     mode_ = Mode::IN_PLACE;
     return true;
   }
@@ -159,7 +169,7 @@ bool CReplacingFile::OpenTarget(struct stat& info) {
 
 void CReplacingFile::Write(std::string_view text) {
   if (mode_ == Mode::CLOSED || failed_ || text.empty()) return;
-  if (mode_ == Mode::IN_PLACE) {
+  if (mode_ == Mode::IN_PLACE || mode_ == Mode::OWN_STREAM) {
     try {
       pending_ += text;
     } catch (const std::bad_alloc&) {
@@ -186,6 +196,7 @@ bool CReplacingFile::SetFinalAttributes() {
 
 bool CReplacingFile::Commit() {
   if (mode_ == Mode::IN_PLACE) return CommitInPlace();
+  if (mode_ == Mode::OWN_STREAM) return CommitToOwnStream();
   if (file_ == nullptr) return false;
   if (std::fflush(file_) != 0) failed_ = true;
   if (std::ferror(file_) != 0) failed_ = true;
@@ -245,6 +256,12 @@ bool CReplacingFile::CommitInPlace() {
   bool ok = !failed_ && OverwriteFile(fd_, pending_);
   if (::close(fd_) != 0) ok = false;
   fd_ = -1;
+  Discard();
+  return ok;
+}
+
+bool CReplacingFile::CommitToOwnStream() {
+  const bool ok = !failed_ && WriteIntoOwnStream(target_.OwnDescriptor(), fd_, pending_);
   Discard();
   return ok;
 }

@@ -498,6 +498,11 @@ def run_a_copy_of_the_program(engine):
     engine.program = copy
 
 
+def check_log_on_standard_error(test, engine, result, release):
+    records = [line for line in result.stderr.splitlines() if re.match(r"^O: ?(\(\d+\) )?pong 9$", line)]
+    test.assertEqual(len(records), 1, result.stderr[-2000:])
+
+
 def prepare_huge_configuration(engine):
     sparse(engine, "huge.ini")
     os.remove(engine.path("Orvex.ini"))
@@ -656,6 +661,10 @@ CASES = [
     Case("default log in TEMP a FIFO without a reader", LOG_IN_TEMP_BY_DEFAULT,
          lambda e: os.mkfifo(e.path("Orvex.log")), "", expect_banner, ini=INI.replace("log_file=orvex.log\n", "")),
     Case("log into a FIFO with a reader", ALL, prepare_log_reader, "", check_log_reader, ini=LOG_INTO_FIFO),
+    # Standard error is a pipe here, which the name leads to as a plain
+    # open finds it.
+    Case("log into /dev/stderr", ALL, lambda e: None, "", check_log_on_standard_error,
+         ini=INI.replace("log_file=orvex.log", "log_file=/dev/stderr")),
     Case("log into a FIFO whose reader stops reading", ALL, prepare_stalled_log_reader, MANY_PINGS,
          check_every_pong, ini=LOG_INTO_FIFO),
     Case("a plain log keeps every record", ALL, lambda e: None, MANY_PINGS, check_every_pong_logged),
