@@ -1,15 +1,16 @@
 #include "platform/replacing_file.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <utility>
 
 #include "platform/files.h"
@@ -19,15 +20,40 @@ namespace platform {
 
 namespace {
 
-// Enough tries to step over the leftovers of many crashed runs.
+// A name taken already is taken by chance alone, as nobody can guess the
+// next one: a few tries are plenty, and more than these mean something else
+// is wrong.
 constexpr int MAX_SIBLING_TRIES = 100;
+// The random part of the sibling's name: letters and digits, which mean
+// nothing to a shell; twelve of them make 62^12 (about 2^71) names, more
+// than anyone can plant in a directory or try one by one.
+constexpr std::string_view NAME_CHARACTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t RANDOM_CHARACTERS = 12;
+// Random bytes at or above this are dropped, so that each character is
+// drawn as often as any other.
+constexpr unsigned EVEN_BYTES = 256 - 256 % NAME_CHARACTERS.size();
 // The bits a plain open asks for a new file; the umask then takes some.
 constexpr mode_t NEW_FILE_MODE = 0666;
 // The sibling's bits while it is written.
 constexpr mode_t PRIVATE_MODE = S_IRUSR | S_IWUSR;
 
-// Tells apart the siblings of one process; the process id those of others.
-std::atomic<unsigned> g_siblingNumber{0};
+// `count` characters of NAME_CHARACTERS from the system's random source
+// (which waits only while the system starts, before it has any); false,
+// with errno set, when it gives none.
+bool AppendRandomCharacters(std::size_t count, std::string& text) {
+  unsigned char bytes[2 * RANDOM_CHARACTERS];
+  for (std::size_t left = count; left > 0;) {
+    const ssize_t got = ::getrandom(bytes, sizeof bytes, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    for (ssize_t i = 0; i < got && left > 0; ++i) {
+      if (bytes[i] >= EVEN_BYTES) continue;
+      text += NAME_CHARACTERS[bytes[i] % NAME_CHARACTERS.size()];
+      --left;
+    }
+  }
+  return true;
+}
 
 // The process's umask. The kernel tells it without changing it; where it
 // cannot, it is set and put back at once, which leaves a moment in which
@@ -106,11 +132,9 @@ bool CReplacingFile::Open(const std::string& target) {
   return false;
 }
 
-std::string CReplacingFile::SiblingName(unsigned number) const {
+bool CReplacingFile::SiblingName(std::string& sibling) const {
   std::string suffix = ".";
-  suffix += std::to_string(::getpid());
-  suffix += '-';
-  suffix += std::to_string(number);
+  if (!AppendRandomCharacters(RANDOM_CHARACTERS, suffix)) return false;
   suffix += ".new";
   const std::string& name = target_.Leaf();
   const std::size_t longest = LongestFileName(target_.Directory());
@@ -120,12 +144,14 @@ std::string CReplacingFile::SiblingName(unsigned number) const {
     // Not inside a UTF-8 character, so that the name stays readable text.
     while (kept > 0 && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80) --kept;
   }
-  return name.substr(0, kept) + suffix;
+  sibling = name.substr(0, kept) + suffix;
+  return true;
 }
 
 CReplacingFile::SiblingResult CReplacingFile::OpenSibling() {
   for (int attempt = 0; attempt < MAX_SIBLING_TRIES; ++attempt) {
-    std::string name = SiblingName(g_siblingNumber++);
+    std::string name;
+    if (!SiblingName(name)) return SiblingResult::FAILED;
     // O_EXCL: never opens anything that already has the name, not even
     // through a symbolic link, so no other file is ever truncated here.
     // Readable too, so that its text can be read back through this very

@@ -34,6 +34,9 @@
 // a plain open of the link opens it: a regular file is written in place,
 // since its name, if it has one left, is not known; a FIFO or device
 // straight into.
+//
+// The sibling's name has a random part drawn from the system's random
+// source, so that nobody can put anything in its way beforehand.
 // The bytes written need not be text.
 #pragma once
 
@@ -57,12 +60,12 @@ class CReplacingFile {
   ~CReplacingFile();
 
   // Creates the sibling next to the target under a name of its own that
-  // nothing else has (no file left over from an earlier run can stand in
-  // the way) and that is no longer than the directory allows, or opens a
-  // multiply linked, FIFO or device target, or a file whose directory
-  // refuses the sibling, itself, or takes a copy of the program's own
-  // stream. False when none of this can be done, or when a plain open would
-  // refuse the target.
+  // nothing else has (no file left over from an earlier run, nor one
+  // planted there, can stand in the way) and that is no longer than the
+  // directory allows, or opens a multiply linked, FIFO or device target, or
+  // a file whose directory refuses the sibling, itself, or takes a copy of
+  // the program's own stream. False when none of this can be done, or when
+  // a plain open would refuse the target.
   bool Open(const std::string& target);
   // A write error (a reader that went away included) is remembered and
   // reported by Commit.
@@ -83,8 +86,9 @@ class CReplacingFile {
   void Discard();
   SiblingResult OpenSibling();
   // The sibling's name for one try: the target's name, cut where needed so
-  // that the name still fits in the directory, and a suffix of its own.
-  std::string SiblingName(unsigned number) const;
+  // that the name still fits in the directory, and a suffix with a random
+  // part. False, with errno set, when the system gives no random bytes.
+  bool SiblingName(std::string& name) const;
   // The existing regular target, opened for writing as a plain open
   // would open it; `info` describes what was opened.
   bool OpenTarget(struct stat& info);

@@ -845,6 +845,37 @@ class HostileFilesTest(unittest.TestCase):
             with open(secret) as f:
                 self.assertEqual(f.read(), "the user's secret\n")
 
+    def test_names_planted_beside_the_target(self):
+        # Another user who sees the program's process id plants links, in a
+        # directory like /tmp, under every name that the file beside
+        # game.pgn could take from that id: the save goes through all the
+        # same, and what the links lead to is not touched.
+        planted = 1000
+        for release in ALL:
+            with self.subTest(release=release), EngineRun(ini=INI_NO_LOG, release=release) as engine:
+                os.chmod(engine.directory, 0o1777)
+                engine.write(VICTIM, OLD)
+                with engine.start() as process:
+                    process.send("ping 1")
+                    process.expect("pong 1")
+                    for number in range(planted):
+                        link = engine.path("game.pgn.%d-%d.new" % (process.process.pid, number))
+                        os.symlink(VICTIM, link)
+                        os.lchown(link, UNPRIVILEGED, UNPRIVILEGED)
+                    process.send(SAVE)
+                    process.send("ping 2")
+                    process.expect("pong 2")
+                    process.send("quit")
+                    self.assertEqual(process.wait(), 0)
+                self.assertEqual([line for line in process.received if line.startswith(("The PGN", "Error while"))],
+                                 ["The PGN file has been created."])
+                self.assertIn("1. e4 e5", engine.read("game.pgn"))
+                self.assertEqual(engine.read(VICTIM), OLD)
+                links = [n for n in os.listdir(engine.directory) if os.path.islink(engine.path(n))]
+                self.assertEqual(len(links), planted)
+                self.assertEqual([n for n in os.listdir(engine.directory) if n.endswith(".new") and n not in links],
+                                 [], "a file beside left behind")
+
     def test_program_answers_and_ends_cleanly(self):
         for case in CASES:
             for release in case.releases:

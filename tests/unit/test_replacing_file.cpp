@@ -1,14 +1,16 @@
-// Saves whose name leads through the kernel's links: the program's own
-// streams, other open objects.
+// Saves whose name leads through the kernel's links (the program's own
+// streams, other open objects), and the names of the files beside.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -222,6 +224,64 @@ TEST(ReplacingFileTest, OtherObjectsAreOpenedAsAPlainOpenWould) {
   EXPECT_FALSE(Save("/proc/self/fd/" + std::to_string(folder), game).opened);
   EXPECT_EQ(EntriesIn(scratch), 2u) << "nothing made beside";
   for (const int fd : {named, unnamed, folder, ends[0]}) ::close(fd);
+}
+
+// How many places two names differ in: characters that differ where both
+// have one, and every character one has beyond the other.
+std::size_t DifferingPlaces(const std::string& one, const std::string& other) {
+  const std::size_t common = std::min(one.size(), other.size());
+  std::size_t places = std::max(one.size(), other.size()) - common;
+  for (std::size_t i = 0; i < common; ++i) places += one[i] != other[i] ? 1 : 0;
+  return places;
+}
+
+std::vector<std::string> SiblingsIn(const ScratchDirectory& scratch) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(scratch.File(""))) {
+    const std::string name = entry.path().filename().string();
+    if (name != "game.pgn") names.push_back(name);
+  }
+  return names;
+}
+
+void ExpectFarApart(const std::vector<std::string>& names, std::size_t count) {
+  ASSERT_EQ(names.size(), count);
+  constexpr std::size_t FEWEST_DIFFERING_PLACES = 5;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    for (std::size_t j = i + 1; j < names.size(); ++j) {
+      EXPECT_GE(DifferingPlaces(names[i], names[j]), FEWEST_DIFFERING_PLACES) << names[i] << " " << names[j];
+    }
+  }
+}
+
+// The file beside the target has a name nobody can tell beforehand: not
+// from the process, nor from the names of the files beside of earlier
+// saves, in this process or another.
+TEST(ReplacingFileTest, NamesOfTheFilesBesideCannotBeGuessed) {
+  constexpr int SAVES = 6;
+  ScratchDirectory scratch;
+  const std::string target = scratch.Write("game.pgn", "old\n");
+  {
+    std::array<platform::CReplacingFile, SAVES> saves;
+    for (platform::CReplacingFile& save : saves) ASSERT_TRUE(save.Open(target));
+    ExpectFarApart(SiblingsIn(scratch), SAVES);
+  }
+  ASSERT_EQ(SiblingsIn(scratch), std::vector<std::string>{});
+
+  // Two processes' first saves, each left unfinished so that its file
+  // beside stays to be seen.
+  for (int process = 0; process < 2; ++process) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      auto* save = new platform::CReplacingFile;
+      ::_exit(save->Open(target) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  ExpectFarApart(SiblingsIn(scratch), 2);
 }
 
 }  // namespace
