@@ -1,32 +1,59 @@
 #include "platform/replacing_file.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <utility>
 
 #include "platform/files.h"
+#include "platform/own_stream.h"
 
 namespace platform {
 
 namespace {
 
-// Enough tries to step over the leftovers of many crashed runs.
+// A name taken already is taken by chance alone, as nobody can guess the
+// next one: a few tries are plenty, and more than these mean something else
+// is wrong.
 constexpr int MAX_SIBLING_TRIES = 100;
+// The random part of the sibling's name: letters and digits, which mean
+// nothing to a shell; twelve of them make 62^12 (about 2^71) names, more
+// than anyone can plant in a directory or try one by one.
+constexpr std::string_view NAME_CHARACTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t RANDOM_CHARACTERS = 12;
+// Random bytes at or above this are dropped, so that each character is
+// drawn as often as any other.
+constexpr unsigned EVEN_BYTES = 256 - 256 % NAME_CHARACTERS.size();
 // The bits a plain open asks for a new file; the umask then takes some.
 constexpr mode_t NEW_FILE_MODE = 0666;
 // The sibling's bits while it is written.
 constexpr mode_t PRIVATE_MODE = S_IRUSR | S_IWUSR;
 
-// Tells apart the siblings of one process; the process id those of others.
-std::atomic<unsigned> g_siblingNumber{0};
+// `count` characters of NAME_CHARACTERS from the system's random source
+// (which waits only while the system starts, before it has any); false,
+// with errno set, when it gives none.
+bool AppendRandomCharacters(std::size_t count, std::string& text) {
+  unsigned char bytes[2 * RANDOM_CHARACTERS];
+  for (std::size_t left = count; left > 0;) {
+    const ssize_t got = ::getrandom(bytes, sizeof bytes, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    for (ssize_t i = 0; i < got && left > 0; ++i) {
+      if (bytes[i] >= EVEN_BYTES) continue;
+      text += NAME_CHARACTERS[bytes[i] % NAME_CHARACTERS.size()];
+      --left;
+    }
+  }
+  return true;
+}
 
 // The process's umask. The kernel tells it without changing it; where it
 // cannot, it is set and put back at once, which leaves a moment in which
@@ -56,9 +83,17 @@ bool CReplacingFile::Open(const std::string& target) {
   failed_ = false;
   keepAttributes_ = false;
   if (!target_.Resolve(target)) return false;
+  if (target_.OwnDescriptor() >= 0) {
+    // A copy, so that the stream is still there at the commit; it shares
+    // the stream's position and way of writing.
+    fd_ = ::fcntl(target_.OwnDescriptor(), F_DUPFD_CLOEXEC, 0);
+    if (fd_ < 0) return false;
+    mode_ = Mode::OWN_STREAM;
+    return true;
+  }
 
   struct stat info {};
-  if (::fstatat(target_.Directory(), target_.Leaf().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (!target_.Status(info)) {
     if (errno != ENOENT) return false;
     return OpenSibling() == SiblingResult::OPEN;
   }
@@ -73,8 +108,9 @@ bool CReplacingFile::Open(const std::string& target) {
   // being replaced by a new file in a directory that allows that.
   if (!OpenTarget(info)) return false;
   // A new file under the name would leave the other names with the old
-  // text.
-  if (info.st_nlink > 1) {
+  // text. A file reached through a kernel's link has no name known here
+  // (it may have none left).
+  if (info.st_nlink > 1 || target_.Object() >= 0) {
     mode_ = Mode::IN_PLACE;
     return true;
   }
@@ -96,11 +132,9 @@ bool CReplacingFile::Open(const std::string& target) {
   return false;
 }
 
-std::string CReplacingFile::SiblingName(unsigned number) const {
+bool CReplacingFile::SiblingName(std::string& sibling) const {
   std::string suffix = ".";
-  suffix += std::to_string(::getpid());
-  suffix += '-';
-  suffix += std::to_string(number);
+  if (!AppendRandomCharacters(RANDOM_CHARACTERS, suffix)) return false;
   suffix += ".new";
   const std::string& name = target_.Leaf();
   const std::size_t longest = LongestFileName(target_.Directory());
@@ -110,12 +144,14 @@ std::string CReplacingFile::SiblingName(unsigned number) const {
     // Not inside a UTF-8 character, so that the name stays readable text.
     while (kept > 0 && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80) --kept;
   }
-  return name.substr(0, kept) + suffix;
+  sibling = name.substr(0, kept) + suffix;
+  return true;
 }
 
 CReplacingFile::SiblingResult CReplacingFile::OpenSibling() {
   for (int attempt = 0; attempt < MAX_SIBLING_TRIES; ++attempt) {
-    std::string name = SiblingName(g_siblingNumber++);
+    std::string name;
+    if (!SiblingName(name)) return SiblingResult::FAILED;
     // O_EXCL: never opens anything that already has the name, not even
     // through a symbolic link, so no other file is ever truncated here.
     // Readable too, so that its text can be read back through this very
@@ -159,7 +195,7 @@ bool CReplacingFile::OpenTarget(struct stat& info) {
 
 void CReplacingFile::Write(std::string_view text) {
   if (mode_ == Mode::CLOSED || failed_ || text.empty()) return;
-  if (mode_ == Mode::IN_PLACE) {
+  if (mode_ == Mode::IN_PLACE || mode_ == Mode::OWN_STREAM) {
     try {
       pending_ += text;
     } catch (const std::bad_alloc&) {
@@ -186,6 +222,7 @@ bool CReplacingFile::SetFinalAttributes() {
 
 bool CReplacingFile::Commit() {
   if (mode_ == Mode::IN_PLACE) return CommitInPlace();
+  if (mode_ == Mode::OWN_STREAM) return CommitToOwnStream();
   if (file_ == nullptr) return false;
   if (std::fflush(file_) != 0) failed_ = true;
   if (std::ferror(file_) != 0) failed_ = true;
@@ -245,6 +282,12 @@ bool CReplacingFile::CommitInPlace() {
   bool ok = !failed_ && OverwriteFile(fd_, pending_);
   if (::close(fd_) != 0) ok = false;
   fd_ = -1;
+  Discard();
+  return ok;
+}
+
+bool CReplacingFile::CommitToOwnStream() {
+  const bool ok = !failed_ && WriteIntoOwnStream(target_.OwnDescriptor(), fd_, pending_);
   Discard();
   return ok;
 }

@@ -25,6 +25,18 @@
 // leaves the old text. A FIFO or character device (/dev/null) is written
 // straight into, since renaming over it would replace the node itself.
 // Any other kind of existing non-regular file (a directory) is refused.
+//
+// A name that leads to one of the program's own descriptors open for
+// writing (/dev/stdout, /dev/fd/2, /proc/self/fd/N) stands for that open
+// stream, not for a file: the text goes into the stream at the commit, as
+// if printed there then (own_stream.h). Any other object a kernel's link
+// leads to (standard input, another process's descriptor) is opened anew as
+// a plain open of the link opens it: a regular file is written in place,
+// since its name, if it has one left, is not known; a FIFO or device
+// straight into.
+//
+// The sibling's name has a random part drawn from the system's random
+// source, so that nobody can put anything in its way beforehand.
 // The bytes written need not be text.
 #pragma once
 
@@ -48,35 +60,40 @@ class CReplacingFile {
   ~CReplacingFile();
 
   // Creates the sibling next to the target under a name of its own that
-  // nothing else has (no file left over from an earlier run can stand in
-  // the way) and that is no longer than the directory allows, or opens a
-  // multiply linked, FIFO or device target, or a file whose directory
-  // refuses the sibling, itself. False when none of this can be done, or
-  // when a plain open would refuse the target.
+  // nothing else has (no file left over from an earlier run, nor one
+  // planted there, can stand in the way) and that is no longer than the
+  // directory allows, or opens a multiply linked, FIFO or device target, or
+  // a file whose directory refuses the sibling, itself, or takes a copy of
+  // the program's own stream. False when none of this can be done, or when
+  // a plain open would refuse the target.
   bool Open(const std::string& target);
   // A write error (a reader that went away included) is remembered and
   // reported by Commit.
   void Write(std::string_view text);
   // Closes the sibling and renames it over the target (a FIFO or device:
-  // closes it; a file written in place: writes the text into it). A rename
-  // the directory refuses writes the sibling's text into the target
-  // instead. False, with the sibling deleted and a file written in place
-  // unchanged, when any write, the close or the rename failed.
+  // closes it; a file written in place or the program's own stream: writes
+  // the text into it). A rename the directory refuses writes the sibling's
+  // text into the target instead. False, with the sibling deleted and a
+  // file written in place unchanged, when any write, the close or the
+  // rename failed (what went into the program's own stream before a write
+  // error stays there, as printed text does).
   bool Commit();
 
  private:
-  enum class Mode { CLOSED, SIBLING, DIRECT, IN_PLACE };
+  enum class Mode { CLOSED, SIBLING, DIRECT, IN_PLACE, OWN_STREAM };
   enum class SiblingResult { OPEN, REFUSED, FAILED };  // REFUSED: by the directory
 
   void Discard();
   SiblingResult OpenSibling();
   // The sibling's name for one try: the target's name, cut where needed so
-  // that the name still fits in the directory, and a suffix of its own.
-  std::string SiblingName(unsigned number) const;
+  // that the name still fits in the directory, and a suffix with a random
+  // part. False, with errno set, when the system gives no random bytes.
+  bool SiblingName(std::string& name) const;
   // The existing regular target, opened for writing as a plain open
   // would open it; `info` describes what was opened.
   bool OpenTarget(struct stat& info);
   bool CommitInPlace();
+  bool CommitToOwnStream();
   // For a sibling the directory will not let replace the target: the text
   // read back through `sibling` (the program's own descriptor of it) goes
   // into the target in place, and the sibling is deleted whatever happens.
@@ -88,8 +105,9 @@ class CReplacingFile {
   Mode mode_ = Mode::CLOSED;
   CResolvedName target_;       // the target's directory and name there
   std::FILE* file_ = nullptr;  // the sibling, or the FIFO or device
-  int fd_ = -1;                // the existing regular target, for writing
-  std::string pending_;        // its new text, written at the commit
+  int fd_ = -1;                // the existing regular target, for writing,
+                               // or the copy of the program's own stream
+  std::string pending_;        // the new text for either, written at the commit
   std::string sibling_;        // the sibling's name in the directory
   bool failed_ = false;
   bool keepAttributes_ = false;

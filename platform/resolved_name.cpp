@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/kernel_links.h"
+
 namespace platform {
 
 namespace {
@@ -85,6 +87,9 @@ void CResolvedName::Close() {
   if (directory_ >= 0) ::close(directory_);
   directory_ = -1;
   leaf_.clear();
+  if (object_ >= 0) ::close(object_);
+  object_ = -1;
+  ownDescriptor_ = -1;
 }
 
 bool CResolvedName::Resolve(const std::string& name) {
@@ -103,6 +108,8 @@ bool CResolvedName::Resolve(const std::string& name) {
   std::vector<std::string> pending;
   PushComponents(name, pending);
   int hops = 0;
+  CDescriptor object;
+  int ownDescriptor = -1;
   while (!pending.empty()) {
     const std::string part = std::move(pending.back());
     pending.pop_back();
@@ -141,18 +148,34 @@ bool CResolvedName::Resolve(const std::string& name) {
         errno = EACCES;
         return false;
       }
-      std::string text;
-      if (!ReadLinkText(entry.Get(), text)) return false;
-      if (last && text.back() == '/') {
-        errno = EISDIR;
+      if (!InKernelFileSystem(directory.Get())) {
+        std::string text;
+        if (!ReadLinkText(entry.Get(), text)) return false;
+        if (last && text.back() == '/') {
+          errno = EISDIR;
+          return false;
+        }
+        PushComponents(text, pending);
+        if (text.front() == '/') {
+          directory.Reset(::open("/", DIRECTORY_FLAGS));
+          if (directory.Get() < 0) return false;
+        }
+        continue;
+      }
+      // The kernel's own link (/proc/self/fd/N, /proc/self/cwd): its text
+      // tells of an open object instead of naming it, and only the kernel's
+      // walk reaches the object, which takes the link's place here.
+      entry.Reset(::openat(directory.Get(), part.c_str(), O_PATH | O_CLOEXEC));
+      if (entry.Get() < 0 || ::fstat(entry.Get(), &info) != 0) return false;
+      // A descriptor held on a link itself: a plain open refuses it.
+      if (S_ISLNK(info.st_mode)) {
+        errno = ELOOP;
         return false;
       }
-      PushComponents(text, pending);
-      if (text.front() == '/') {
-        directory.Reset(::open("/", DIRECTORY_FLAGS));
-        if (directory.Get() < 0) return false;
+      if (last) {
+        ownDescriptor = OwnWritableDescriptor(directory.Get(), part.c_str(), info);
+        object.Reset(entry.Release());
       }
-      continue;
     }
     if (last) {
       leaf_ = part;
@@ -173,7 +196,18 @@ bool CResolvedName::Resolve(const std::string& name) {
     return false;
   }
   directory_ = directory.Release();
+  object_ = object.Release();
+  ownDescriptor_ = ownDescriptor;
   return true;
+}
+
+bool CResolvedName::Status(struct stat& info) const {
+  if (object_ >= 0) return ::fstat(object_, &info) == 0;
+  if (directory_ < 0) {
+    errno = EBADF;
+    return false;
+  }
+  return ::fstatat(directory_, leaf_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool CResolvedName::MayUse(const struct stat& info) const {
@@ -185,6 +219,11 @@ int CResolvedName::Open(int flags, mode_t mode, struct stat& info) const {
   if (directory_ < 0) {
     errno = EBADF;
     return -1;
+  }
+  if (object_ >= 0) {
+    CDescriptor fd(ReopenObject(object_, flags | O_CLOEXEC, mode));
+    if (fd.Get() < 0 || ::fstat(fd.Get(), &info) != 0) return -1;
+    return fd.Release();
   }
   struct stat before {};
   if (::fstatat(directory_, leaf_.c_str(), &before, AT_SYMLINK_NOFOLLOW) == 0 && !MayUse(before)) {

@@ -14,6 +14,13 @@
 // The directory is held open once found, and everything done afterwards is
 // done relative to it, so a name swapped on the way after the checks is
 // refused (O_NOFOLLOW) instead of followed.
+//
+// The links of the kernel's process file system (/proc/self/fd/N, which
+// /dev/stdout leads to, /proc/self/cwd) are followed by the kernel, as a
+// plain open follows them: their text names no file (kernel_links.h). On the
+// way the walk goes on from the directory the kernel reached; a name that
+// ends at such a link stands for the open object it reached (Object()),
+// which may be one of the program's own output streams (OwnDescriptor()).
 #pragma once
 
 #include <sys/stat.h>
@@ -36,7 +43,8 @@ class CResolvedName {
   // not exist (a dangling link names the missing file it points to). False,
   // with errno set, when a link may not be followed (EACCES), links go
   // round (ELOOP), a directory on the way is missing or no directory, or
-  // the name can only be a directory (it ends in "/", "." or "..").
+  // the name can only be a directory (it ends in "/", "." or ".."). A name
+  // that ends at a kernel's link ends at the object it reaches (Object()).
   bool Resolve(const std::string& name);
   void Close();
 
@@ -45,10 +53,28 @@ class CResolvedName {
   // The last component, without any "/".
   const std::string& Leaf() const { return leaf_; }
 
+  // For a name that ends at a kernel's link: the object the kernel reached,
+  // held open (O_PATH) so that it stays the same object. The link lies in
+  // Directory() under Leaf(), which are no place to make files. -1 for a
+  // name that ends at an entry of Directory() (or at none).
+  int Object() const { return object_; }
+  // When that object is one of the program's own descriptors open for
+  // writing, named through its own descriptor directory (/dev/stdout,
+  // /dev/fd/2, /proc/self/fd/N): that descriptor. -1 otherwise.
+  int OwnDescriptor() const { return ownDescriptor_; }
+
+  // What stands under the name now, a symbolic link not followed, or the
+  // object the kernel reached. False, with errno set (ENOENT: nothing), when
+  // it cannot be told.
+  bool Status(struct stat& info) const;
+
   // openat() of the name with `flags` (O_NOFOLLOW and O_CLOEXEC added) and
   // `mode`, as a plain open does under the rule above: an existing regular
   // file or FIFO that the rule does not let the program write is refused
   // (EACCES) before it is opened, so its reader never sees the program.
+  // The object a kernel's link reached is opened anew, as a plain open of
+  // the link opens it (a descriptor of its own, even for one of the
+  // program's own streams); the rule concerns no entry there.
   // `info` describes what was opened. -1, with errno set, on failure.
   int Open(int flags, mode_t mode, struct stat& info) const;
 
@@ -59,6 +85,8 @@ class CResolvedName {
   int directory_ = -1;
   struct stat directoryInfo_ {};
   std::string leaf_;
+  int object_ = -1;
+  int ownDescriptor_ = -1;
 };
 
 }  // namespace platform

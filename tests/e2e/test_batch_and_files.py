@@ -6,12 +6,13 @@ clock values past the int range stay sane."""
 import os
 import re
 import stat
+import subprocess
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from orvex_harness import EngineRun, built_releases, parse_log  # noqa: E402
+from orvex_harness import EngineRun, Result, built_releases, parse_log  # noqa: E402
 
 # Small tables, no hints and no book: every position is searched.
 INI = "use_hints=off\nhints=0\nopening_book=none.bk\nmax_transp_size=8\ntransp_size=262143\n"
@@ -58,6 +59,10 @@ ANALYZING = ("8.75", "8.32")
 WITH_TEST_EPD = [r for r in built_releases() if r != "2.76"]
 # Releases that log a missing book file at start-up.
 LISTING_MISSING_FILES = ("8.75", "8.32", "7.51", "6.15", "5.22")
+
+
+def without_date(pgn):
+    return re.sub(r'^\[Date "[^"]*"\]$', '[Date "?"]', pgn, flags=re.M)
 
 
 def check_clean(test, result):
@@ -255,6 +260,73 @@ class WriteTargetsTest(unittest.TestCase):
                     self.assertIn("1. e4 e5", engine.read(real))
                     self.assertEqual(stat.S_IMODE(os.stat(engine.path(real)).st_mode), stat.S_IMODE(before.st_mode))
                 self.assertFalse([f for f in os.listdir(engine.directory) if ".new" in f])
+
+    def test_save_game_into_the_programs_own_streams(self):
+        # A name that leads to the program's own standard output or error
+        # is that stream: the game goes in after what it holds and before
+        # what is printed later, as printing it would, and nothing is made,
+        # replaced or cut. (case, name saved to, the stream it leads to, how
+        # that stream is opened: "w" as with >, "a" as with >> onto a file
+        # holding a line of its own, "deleted" a file without a name, "pipe")
+        cases = [
+            ("standard output opened with >", "/dev/stdout", "stdout", "w"),
+            ("standard output opened with >>", "/dev/stdout", "stdout", "a"),
+            ("standard output a pipe", "/dev/stdout", "stdout", "pipe"),
+            ("standard output a deleted file", "/dev/stdout", "stdout", "deleted"),
+            ("standard error through /dev/stderr", "/dev/stderr", "stderr", "a"),
+            ("standard error through /dev/fd/2", "/dev/fd/2", "stderr", "a"),
+        ]
+        own_line = "its own line\n"
+        for release in built_releases():
+            for what, name, which, how in cases:
+                with self.subTest(release=release, case=what), \
+                        EngineRun(ini=INI_NO_LOG, release=release) as engine:
+                    if how == "a":
+                        engine.write("stream.txt", own_line)
+                    stream = subprocess.PIPE if how == "pipe" else \
+                        open(engine.path("stream.txt"), "w+b" if how == "deleted" else how + "b")
+                    if how == "deleted":
+                        os.remove(engine.path("stream.txt"))
+                    before = os.listdir(engine.directory)
+                    streams = {"stdout": subprocess.PIPE, "stderr": subprocess.PIPE, which: stream}
+                    try:
+                        completed = subprocess.run(
+                            [engine.program], input=(self.GAME + "save_game %s\nping 1\nsave_game ref.pgn\nquit\n"
+                                                     % name).encode(),
+                            cwd=engine.directory, env=engine.environment(), timeout=60, **streams)
+                        if how == "pipe":
+                            held = getattr(completed, which)
+                        elif how == "deleted":
+                            stream.seek(0)
+                            held = stream.read()
+                        else:
+                            held = engine.read_bytes("stream.txt")
+                    finally:
+                        if stream is not subprocess.PIPE:
+                            stream.close()
+                    stdout = held if which == "stdout" else completed.stdout
+                    stderr = held if which == "stderr" else completed.stderr
+                    result = Result(stdout.decode(errors="replace"), stderr.decode(errors="replace"),
+                                    completed.returncode)
+                    check_clean(self, result)
+                    self.assertEqual(result.lines.count("The PGN file has been created."), 2, result.stdout[-2000:])
+                    self.assertEqual(sorted(os.listdir(engine.directory)), sorted(before + ["ref.pgn"]))
+                    # Saved a moment apart, the two games may differ in the
+                    # date alone.
+                    game = without_date(engine.read("ref.pgn"))
+                    text = without_date(held.decode(errors="replace"))
+                    self.assertIn("1. e4 e5", game)
+                    if how == "a":
+                        self.assertTrue(text.startswith(own_line), text[:200])
+                        text = text[len(own_line):]
+                    if which == "stderr":
+                        self.assertEqual(text, game)
+                        continue
+                    self.assertTrue(text.startswith("Orvex %s " % release), text[:200])
+                    self.assertEqual(text.count(game), 1, text[-2000:])
+                    after = text[text.index(game) + len(game):]
+                    self.assertEqual(after.splitlines(), ["The PGN file has been created.", "pong 1",
+                                                          "The PGN file has been created."])
 
     def test_annotate_writes_through_a_link(self):
         with EngineRun(ini=INI, files={"game.pgn": BLUNDER_GAME, "notes.txt": ""}) as engine:

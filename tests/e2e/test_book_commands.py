@@ -1,6 +1,7 @@
 """Opening books through the programs: the two build commands, the
 orvex-make-book tool and a book file that cannot be trusted."""
 
+import contextlib
 import fcntl
 import os
 import random
@@ -407,6 +408,38 @@ class MakeBookToolTest(unittest.TestCase):
             self.assertEqual(result.returncode, 1, result.stderr)
             self.assertEqual(result.stdout.splitlines()[-1], "Error while creating the file book.fifo.")
             self.assertEqual(sorted(os.listdir(scratch)), ["book.fifo", "file.bk", "games.txt"])
+
+    def test_book_into_its_own_standard_output(self):
+        # The book goes into the stream as one run of bytes, after the texts
+        # printed before the save (buffered, when the stream is no terminal)
+        # and before those printed after it: exactly what the same games
+        # make as a file. (case, whether standard output is a pipe or a file
+        # opened as with >)
+        cases = [("a pipe", True), ("a file", False)]
+        created = b"The opening book has been created.\n"
+        with tempfile.TemporaryDirectory() as scratch:
+            with open(os.path.join(scratch, "games.txt"), "w") as f:
+                f.write("e4 e5 Nf3 Nc6 Bb5 a6 Ba4 Nf6\n" * 3)
+            reference = subprocess.run([MAKE_BOOK, "games.txt", "ref.bk"], cwd=scratch, capture_output=True,
+                                       timeout=60)
+            self.assertEqual(reference.returncode, 0, reference)
+            with open(os.path.join(scratch, "ref.bk"), "rb") as f:
+                book = f.read()
+            printed_before, printed_after = reference.stdout.split(created)
+            self.assertEqual(printed_after, b"8 positions in ref.bk\n")
+            expected = printed_before + book + created + b"8 positions in /dev/stdout\n"
+            for what, piped in cases:
+                with self.subTest(what):
+                    listing = sorted(os.listdir(scratch) + ([] if piped else ["out.txt"]))
+                    with contextlib.nullcontext() if piped else open(os.path.join(scratch, "out.txt"), "w+b") as out:
+                        result = subprocess.run([MAKE_BOOK, "games.txt", "/dev/stdout"], cwd=scratch,
+                                                stdout=out or subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+                        if out:
+                            out.seek(0)
+                            result.stdout = out.read()
+                    self.assertEqual(result.returncode, 0, result)
+                    self.assertEqual(result.stdout, expected)
+                    self.assertEqual(sorted(os.listdir(scratch)), listing)
 
     def test_lost_standard_output_fails_once_the_book_is_made(self):
         # (case, opens what standard output is); the book is whole all the

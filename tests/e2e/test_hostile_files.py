@@ -498,6 +498,11 @@ def run_a_copy_of_the_program(engine):
     engine.program = copy
 
 
+def check_log_on_standard_error(test, engine, result, release):
+    records = [line for line in result.stderr.splitlines() if re.match(r"^O: ?(\(\d+\) )?pong 9$", line)]
+    test.assertEqual(len(records), 1, result.stderr[-2000:])
+
+
 def prepare_huge_configuration(engine):
     sparse(engine, "huge.ini")
     os.remove(engine.path("Orvex.ini"))
@@ -656,6 +661,10 @@ CASES = [
     Case("default log in TEMP a FIFO without a reader", LOG_IN_TEMP_BY_DEFAULT,
          lambda e: os.mkfifo(e.path("Orvex.log")), "", expect_banner, ini=INI.replace("log_file=orvex.log\n", "")),
     Case("log into a FIFO with a reader", ALL, prepare_log_reader, "", check_log_reader, ini=LOG_INTO_FIFO),
+    # Standard error is a pipe here, which the name leads to as a plain
+    # open finds it.
+    Case("log into /dev/stderr", ALL, lambda e: None, "", check_log_on_standard_error,
+         ini=INI.replace("log_file=orvex.log", "log_file=/dev/stderr")),
     Case("log into a FIFO whose reader stops reading", ALL, prepare_stalled_log_reader, MANY_PINGS,
          check_every_pong, ini=LOG_INTO_FIFO),
     Case("a plain log keeps every record", ALL, lambda e: None, MANY_PINGS, check_every_pong_logged),
@@ -835,6 +844,37 @@ class HostileFilesTest(unittest.TestCase):
             self.assertEqual((info.st_uid, stat.S_IMODE(info.st_mode)), (UNPRIVILEGED, 0o400))
             with open(secret) as f:
                 self.assertEqual(f.read(), "the user's secret\n")
+
+    def test_names_planted_beside_the_target(self):
+        # Another user who sees the program's process id plants links, in a
+        # directory like /tmp, under every name that the file beside
+        # game.pgn could take from that id: the save goes through all the
+        # same, and what the links lead to is not touched.
+        planted = 1000
+        for release in ALL:
+            with self.subTest(release=release), EngineRun(ini=INI_NO_LOG, release=release) as engine:
+                os.chmod(engine.directory, 0o1777)
+                engine.write(VICTIM, OLD)
+                with engine.start() as process:
+                    process.send("ping 1")
+                    process.expect("pong 1")
+                    for number in range(planted):
+                        link = engine.path("game.pgn.%d-%d.new" % (process.process.pid, number))
+                        os.symlink(VICTIM, link)
+                        os.lchown(link, UNPRIVILEGED, UNPRIVILEGED)
+                    process.send(SAVE)
+                    process.send("ping 2")
+                    process.expect("pong 2")
+                    process.send("quit")
+                    self.assertEqual(process.wait(), 0)
+                self.assertEqual([line for line in process.received if line.startswith(("The PGN", "Error while"))],
+                                 ["The PGN file has been created."])
+                self.assertIn("1. e4 e5", engine.read("game.pgn"))
+                self.assertEqual(engine.read(VICTIM), OLD)
+                links = [n for n in os.listdir(engine.directory) if os.path.islink(engine.path(n))]
+                self.assertEqual(len(links), planted)
+                self.assertEqual([n for n in os.listdir(engine.directory) if n.endswith(".new") and n not in links],
+                                 [], "a file beside left behind")
 
     def test_program_answers_and_ends_cleanly(self):
         for case in CASES:

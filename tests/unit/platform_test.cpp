@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -298,6 +300,142 @@ TEST(ResolvedNameTest, WhereTheWalkEnds) {
       EXPECT_EQ(errno, c.error);
     }
   }
+}
+
+// A directory whose full name is longer than the longest name the system
+// takes whole (PATH_MAX): reachable by steps only, as the kernel's links
+// reach it. Removed step by step again, which removing by name could not do.
+class CDeepDirectory {
+ public:
+  explicit CDeepDirectory(const std::string& under) {
+    levels_.push_back(::open(under.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (std::size_t i = 0; i < STEPS && levels_.back() >= 0; ++i) {
+      if (::mkdirat(levels_.back(), step_.c_str(), 0700) != 0) break;
+      levels_.push_back(::openat(levels_.back(), step_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+  }
+  ~CDeepDirectory() {
+    for (std::size_t level = levels_.size() - 1; level > 0; --level) {
+      ::close(levels_[level]);
+      ::unlinkat(levels_[level - 1], step_.c_str(), AT_REMOVEDIR);
+    }
+    ::close(levels_[0]);
+  }
+  CDeepDirectory(const CDeepDirectory&) = delete;
+  CDeepDirectory& operator=(const CDeepDirectory&) = delete;
+  // The deepest directory and the one above it; -1 when it could not be made.
+  int Get() const { return levels_.size() == STEPS + 1 ? levels_.back() : -1; }
+  int Parent() const { return levels_[levels_.size() - 2]; }
+
+ private:
+  static constexpr std::size_t STEP_LENGTH = 200;
+  static constexpr std::size_t STEPS = PATH_MAX / STEP_LENGTH + 1;
+  const std::string step_ = std::string(STEP_LENGTH, 'd');
+  std::vector<int> levels_;  // from the directory it lies in down
+};
+
+// The kernel's links name open objects, not files: followed by the kernel,
+// never read as text ("/x/deleted.txt (deleted)", "pipe:[1234]", a name too
+// long to be read). A link in the program's own descriptor directories to a
+// descriptor it writes is that stream; a read-only one, or another
+// process's, is the object alone; a link on the way to a directory goes on
+// from there.
+TEST(ResolvedNameTest, KernelLinksLeadToTheOpenObject) {
+  ScratchDirectory scratch;
+  const int written = ::open(scratch.Write("written.txt", "").c_str(), O_WRONLY | O_CLOEXEC);
+  const int read = ::open(scratch.Write("read.txt", "").c_str(), O_RDONLY | O_CLOEXEC);
+  const int deleted = ::open(scratch.Write("deleted.txt", "").c_str(), O_RDWR | O_CLOEXEC);
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+  ASSERT_EQ(::unlink(scratch.File("deleted.txt").c_str()), 0);
+  const CDeepDirectory deep(scratch.File(""));
+  for (const int fd : {written, read, deleted, deep.Get()}) ASSERT_GE(fd, 0);
+
+  // Another process's descriptor of the same number as `written`, on a file
+  // of its own, held open until the test lets it go.
+  const std::string theirs = scratch.Write("theirs.txt", "");
+  const int theirFile = ::open(theirs.c_str(), O_RDONLY | O_CLOEXEC);
+  int ready[2];
+  int release[2];
+  ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(release, O_CLOEXEC), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(ready[0]);
+    ::close(release[1]);
+    const int fd = ::open(theirs.c_str(), O_WRONLY);
+    char byte = 0;
+    const bool held = fd >= 0 && ::dup2(fd, written) == written && ::write(ready[1], &byte, 1) == 1;
+    ::_exit(held && ::read(release[0], &byte, 1) == 0 ? 0 : 1);  // until the test closes its end
+  }
+  ::close(ready[1]);
+  ::close(release[0]);
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ::close(ready[0]);
+
+  // The working directory, deep down for the one row that names it.
+  const int home = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(home, 0);
+  const auto number = [](int fd) { return std::to_string(fd); };
+  struct Case {
+    std::string name;
+    int own;      // the program's stream it stands for, or -1
+    int object;   // a descriptor on the object it leads to, or -1
+    int directory;  // else: one on the directory where it leads
+  };
+  const std::vector<Case> cases = {
+      {"/proc/self/fd/" + number(written), written, written, -1},
+      {"/dev/fd/" + number(written), written, written, -1},
+      {"/proc/thread-self/fd/" + number(written), written, written, -1},
+      {"/proc/self/task/" + std::to_string(::gettid()) + "/fd/" + number(written), written, written, -1},
+      {"/proc/" + std::to_string(::getpid()) + "/fd/" + number(written), written, written, -1},
+      {"/proc/self/fd/" + number(deleted), deleted, deleted, -1},
+      {"/proc/self/fd/" + number(pipeEnds[1]), pipeEnds[1], pipeEnds[1], -1},
+      {"/proc/self/fd/" + number(read), -1, read, -1},
+      {"/proc/self/fd/" + number(pipeEnds[0]), -1, pipeEnds[0], -1},
+      {"/proc/" + std::to_string(child) + "/fd/" + number(written), -1, theirFile, -1},
+      {"/proc/self/cwd/x.pgn", -1, -1, deep.Get()},
+      {"/dev/fd/" + number(deep.Get()) + "/x.pgn", -1, -1, deep.Get()},
+      {"/proc/self/fd/" + number(deep.Get()) + "/../x.pgn", -1, -1, deep.Parent()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool inCwd = c.name.rfind("/proc/self/cwd/", 0) == 0;
+    if (inCwd) {
+      ASSERT_EQ(::fchdir(deep.Get()), 0);
+    }
+    platform::CResolvedName name;
+    const bool resolved = name.Resolve(c.name);
+    const int error = errno;
+    if (inCwd) {
+      ASSERT_EQ(::fchdir(home), 0);
+    }
+    EXPECT_TRUE(resolved) << "errno " << error;
+    if (!resolved) continue;
+    EXPECT_EQ(name.OwnDescriptor(), c.own);
+    const bool toObject = c.object >= 0;
+    EXPECT_EQ(name.Object() >= 0, toObject);
+    if (toObject != (name.Object() >= 0)) continue;
+    struct stat expected {};
+    struct stat found {};
+    ASSERT_EQ(::fstat(toObject ? c.object : c.directory, &expected), 0);
+    ASSERT_EQ(::fstat(toObject ? name.Object() : name.Directory(), &found), 0);
+    EXPECT_EQ(found.st_dev, expected.st_dev);
+    EXPECT_EQ(found.st_ino, expected.st_ino);
+    if (!toObject) {
+      EXPECT_EQ(name.Leaf(), "x.pgn");
+    }
+  }
+  ::close(release[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (const int fd : {written, read, deleted, theirFile, home, pipeEnds[0], pipeEnds[1]}) ::close(fd);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.File("")),
+                          std::filesystem::directory_iterator()),
+            4) << "nothing made beside the files";
 }
 
 }  // namespace
