@@ -374,11 +374,8 @@ bool CPosition::IsPseudoLegal(CMove move, bool inCheck) const {
 int RemoveIllegalMoves(CPosition& position, CMove* moves, int count, int& nodes) {
   int i = 0;
   while (i < count) {
-    const int saved = position.MakeMove(moves[i]);
     ++nodes;
-    const bool illegal = position.IsOpponentInCheck();
-    position.UnmakeMove(moves[i], saved);
-    if (!illegal) {
+    if (LeavesKingSafe(position, moves[i])) {
       ++i;
       continue;
     }

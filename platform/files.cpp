@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -310,6 +311,22 @@ bool AppendWithoutWaiting(const std::string& name, std::string_view text) {
   }
   ::close(fd);
   return done == text.size();
+}
+
+bool WriteAllWaiting(int fd, std::string_view text) {
+  const auto write = [](int to, const char* bytes, std::size_t size, off_t) -> ssize_t {
+    for (;;) {
+      const ssize_t wrote = ::write(to, bytes, size);
+      if (wrote >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return wrote;
+      // Non-blocking, and full for now.
+      pollfd ready{to, POLLOUT, 0};
+      if (::poll(&ready, 1, -1) < 0 && errno != EINTR) return -1;
+    }
+  };
+  errno = 0;
+  if (TransferBytes(fd, text.data(), text.size(), 0, write) == text.size()) return true;
+  if (errno == 0) errno = EIO;  // a write that took nothing
+  return false;
 }
 
 std::size_t LongestFileName(int directory) {

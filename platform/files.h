@@ -148,6 +148,12 @@ bool ReadWholeFile(int fd, std::string& text);
 // False on any failure.
 bool OverwriteFile(int fd, const std::string& text);
 
+// Writes all of `text` through `fd` at its own position (at the end, for a
+// file opened to append), waiting for room as a blocking write waits even
+// when `fd` is non-blocking. False, with errno set, on a write error; what
+// was written up to there stays.
+bool WriteAllWaiting(int fd, std::string_view text);
+
 // Both names stand for one and the same regular file (one device and
 // inode), whatever names or links lead there: symbolic links are followed.
 // For a command that reads the one and writes the other, which would

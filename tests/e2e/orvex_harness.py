@@ -93,6 +93,12 @@ def failing_read_environment(name, after):
     }
 
 
+def find_tool(name):
+    """An outside program used as a test peer; Debian puts games, and the
+    chess tools among them, in /usr/games, which root's PATH lacks."""
+    return shutil.which(name, path=os.environ.get("PATH", "") + os.pathsep + "/usr/games")
+
+
 def built_releases():
     """Releases whose program exists (a build may hold 8.75 only)."""
     return [r for r in RELEASES if os.path.exists(program_path(r))]

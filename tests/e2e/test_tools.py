@@ -11,7 +11,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from orvex_harness import EngineRun, built_releases, failing_read_environment  # noqa: E402
+from orvex_harness import EngineRun, built_releases, failing_read_environment, find_tool  # noqa: E402
 
 WORK_FILES = ("game1.txt", "game2.txt", "game3.txt")
 
@@ -216,12 +216,6 @@ class AnnotateTest(unittest.TestCase):
             self.assertEqual(sorted(os.listdir(engine.directory)), ["game.pgn"])
 
 
-def outside_referee():
-    """pgn-extract, which replays PGN with rules of its own (tools/run-tests
-    installs it)."""
-    return shutil.which("pgn-extract", path=os.environ.get("PATH", "") + os.pathsep + "/usr/games")
-
-
 def self_played_game(plies, opening):
     """PGN of a game 8.75 plays against itself after `opening`, a move at a
     time on a short clock, saved by save_game; a mate or stalemate ends it
@@ -285,8 +279,9 @@ class AnnotatedLinesAreLegalTest(unittest.TestCase):
     ]
 
     def test_every_line_of_long_annotated_games_is_legal(self):
-        referee = outside_referee()
-        # Not a skip: tools/run-tests installs it.
+        # pgn-extract replays PGN with rules of its own. Not a skip:
+        # tools/run-tests installs it.
+        referee = find_tool("pgn-extract")
         self.assertIsNotNone(referee, "pgn-extract is not installed")
         games = [self_played_game(160, opening) for opening in self.OPENINGS]
         releases = [r for r in ("8.75", "8.32", "6.15", "2.76") if r in built_releases()]

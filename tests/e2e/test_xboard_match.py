@@ -6,13 +6,12 @@ clock, and Orvex must accept every move of its opponent."""
 
 import os
 import re
-import shutil
 import subprocess
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from orvex_harness import EngineRun, BIN_DIR, program_path  # noqa: E402
+from orvex_harness import EngineRun, BIN_DIR, find_tool, program_path  # noqa: E402
 
 GAMES = 2
 # Generous for a loaded machine: the engines think about 1/30 of their
@@ -24,10 +23,6 @@ TOOLS = {"xboard": "xboard", "xvfb-run": "xvfb", "fairymax": "fairymax"}
 
 # Texts with which xboard ends a game that was not played out.
 FORFEIT = re.compile(r"illegal|forfeit|on time|time|crash|disconnect|exit|protocol|error", re.IGNORECASE)
-
-
-def find_tool(name):
-    return shutil.which(name, path=os.environ.get("PATH", "") + os.pathsep + "/usr/games")
 
 
 def split_games(pgn):
